@@ -1,0 +1,226 @@
+#include "CAntiWallhack.h"
+
+#include "CPlayer.h"
+#include "CPlayerManager.h"
+#include "CRayTrace.h"
+#include "IServerPlugin.h"
+#include "Version.h"
+
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+
+// Latency beyond this adds nothing to the prediction.
+static const int MAX_PREDICTED_PING = 100;
+// Seconds between two interpolation queries to the same slot.
+static const float INTERP_QUERY_INTERVAL = 4.0f;
+// Players this close in latency and interpolation see the world alike, so a
+// pair found hidden one way may skip the traces until the sweep comes.
+static const int ALIKE_PING = 20;
+static const float ALIKE_INTERP = 0.02f;
+
+CAntiWallhack::CAntiWallhack()
+	: m_ppbRecheck(0), m_pflNextInterpQuery(0), m_iResetCursor(0)
+{
+	for (int k = 0; k < 3; k++)
+	{
+		m_vecPredictedCorner[k] = 0.0f;
+		m_vecCurrentCorner[k] = 0.0f;
+	}
+}
+
+CAntiWallhack::~CAntiWallhack()
+{
+	Unload();
+}
+
+void CAntiWallhack::Init(IServerPlugin* plugin)
+{
+	m_pPlugin = plugin;
+	m_iResetCursor = g_CPlayerManager.m_iHighestIndex;
+	// The maximum client count is fixed for the process, so arrays from an
+	// earlier Init have the same size and are released the same way.
+	Unload();
+
+	int maxClients = g_CPlayerManager.m_iMaxClients;
+	int count = maxClients >= 0 ? maxClients + 1 : 1;
+	bool ok = true;
+	m_ppbRecheck = (unsigned char**)calloc((size_t)count, sizeof(unsigned char*));
+	if (m_ppbRecheck)
+	{
+		for (int i = 0; i < count && ok; i++)
+		{
+			m_ppbRecheck[i] = (unsigned char*)calloc((size_t)count, 1);
+			if (m_ppbRecheck[i])
+				memset(m_ppbRecheck[i], 1, (size_t)count);
+			else
+				ok = false;
+		}
+	}
+	else
+		ok = false;
+	if (ok)
+	{
+		m_pflNextInterpQuery = (float*)calloc((size_t)count, sizeof(float));
+		ok = m_pflNextInterpQuery != 0;
+	}
+
+	if (!ok)
+	{
+		// Leave nothing half-built: CheckWall and RunFrame test the two
+		// pointers and do nothing without them.
+		if (m_ppbRecheck)
+		{
+			for (int i = 0; i < count; i++)
+				free(m_ppbRecheck[i]);
+			free(m_ppbRecheck);
+			m_ppbRecheck = 0;
+		}
+		free(m_pflNextInterpQuery);
+		m_pflNextInterpQuery = 0;
+		SetEnabled(false);
+		if (m_pPlugin)
+			m_pPlugin->PrintfConsole("[VRL] AntiWH: out of memory, disabled");
+		return;
+	}
+	SetEnabled(true);
+}
+
+void CAntiWallhack::Unload()
+{
+	SetEnabled(false);
+	if (m_ppbRecheck)
+	{
+		for (int i = 0; i <= g_CPlayerManager.m_iMaxClients; i++)
+			free(m_ppbRecheck[i]);
+		free(m_ppbRecheck);
+		m_ppbRecheck = 0;
+	}
+	free(m_pflNextInterpQuery);
+	m_pflNextInterpQuery = 0;
+}
+
+void CAntiWallhack::OnJoinGame(CPlayer* p)
+{
+}
+
+void CAntiWallhack::OnLeaveGame(CPlayer* p)
+{
+}
+
+void CAntiWallhack::RunFrame()
+{
+	// Runs while disabled too, so the memory and the interpolation times are
+	// current when the module is switched on again.
+	if (!m_ppbRecheck || !m_pflNextInterpQuery)
+		return;
+
+	int maxClients = g_CPlayerManager.m_iMaxClients;
+	int highest = g_CPlayerManager.m_iHighestIndex;
+
+	// Spread a full reset of the memory over at most 6 frames, from the
+	// highest row down.
+	int rows = highest / 6 + 1;
+	if (rows > m_iResetCursor)
+		rows = m_iResetCursor;
+	for (int r = m_iResetCursor; r > m_iResetCursor - rows; r--)
+		memset(&m_ppbRecheck[r][1], 1, (size_t)maxClients);
+	m_iResetCursor -= rows;
+	if (m_iResetCursor == 0)
+		m_iResetCursor = highest;
+
+	for (int i = 1; i <= highest; i++)
+	{
+		float now = m_pPlugin->GetTime();
+		if (!(now > m_pflNextInterpQuery[i]))
+			continue;
+		// The binding ignores a null player, and the slot's timer moves on.
+		m_pPlugin->QueryCvar(g_CPlayerManager.GetPlayerByIndex(i), VRL_INTERP_CVAR, i);
+		m_pflNextInterpQuery[i] = m_pPlugin->GetTime() + INTERP_QUERY_INTERVAL;
+	}
+}
+
+void CAntiWallhack::InterpolateOrigin(CPlayer* viewer, CPlayer* target, float* outTarget, float* outEye, bool addInterp)
+{
+	// Both predictions use the viewer's latency and interpolation: it is his
+	// picture of the world that is being judged.
+	int ping = viewer->GetPing();
+	if (ping > MAX_PREDICTED_PING)
+		ping = MAX_PREDICTED_PING;
+	float t = ping / 1000.0f;
+	if (addInterp)
+		t += viewer->m_flInterp;
+
+	if (outTarget)
+	{
+		const float* origin = target->m_pvecOrigin;
+		const float* velocity = target->m_pvecVelocity;
+#if defined(VRL_ENGINE_SOURCE)
+		// Source clients draw others where they were, interpolation behind.
+		float back = t + viewer->m_flInterp;
+		for (int k = 0; k < 3; k++)
+			outTarget[k] = origin[k] - velocity[k] * back;
+#else
+		for (int k = 0; k < 3; k++)
+			outTarget[k] = origin[k] + velocity[k] * t;
+#endif
+	}
+
+	if (outEye)
+	{
+		const float* eye = viewer->GetEyeOrigin();
+		const float* velocity = viewer->m_pvecVelocity;
+		for (int k = 0; k < 3; k++)
+			outEye[k] = eye[k] + velocity[k] * t;
+	}
+}
+
+bool CAntiWallhack::CheckWall(CPlayer* viewer, CPlayer* target)
+{
+	if (!IsEnabled())
+		return false;
+	if (viewer->GetTeamNum() == target->GetTeamNum())
+		return false;
+	if (!m_ppbRecheck)
+		return false;
+
+	int v = viewer->m_iIndex;
+	int w = target->m_iIndex;
+	// Both directions must have been found hidden: one alone may come from
+	// the other player's different latency.
+	if (m_ppbRecheck[v][w] == 0 && m_ppbRecheck[w][v] == 0)
+		return true;
+
+	float eye[3];
+	float predicted[3];
+	InterpolateOrigin(viewer, 0, 0, eye, true);
+	InterpolateOrigin(viewer, target, predicted, 0, false);
+
+	const float* origin = target->m_pvecOrigin;
+	const float* mins = target->GetMins();
+	const float* maxs = target->GetMaxs();
+
+	CRayTrace trace;
+	for (int i = 0; i < 8; i++)
+	{
+		// Bit k of i picks the minimum of axis k, else the maximum.
+		for (int k = 0; k < 3; k++)
+		{
+			float offset = (i & (1 << k)) ? mins[k] : maxs[k];
+			m_vecPredictedCorner[k] = predicted[k] + offset;
+			m_vecCurrentCorner[k] = origin[k] + offset;
+		}
+		if (!trace.TraceWall(eye, m_vecPredictedCorner, viewer))
+			return false;
+		if (!trace.TraceWall(viewer, m_vecCurrentCorner))
+			return false;
+	}
+	if (!trace.TraceWall(viewer, origin))
+		return false;
+
+	int pingDiff = viewer->GetPing() - target->GetPing();
+	float interpDiff = viewer->m_flInterp - target->m_flInterp;
+	if (abs(pingDiff) < ALIKE_PING && fabsf(interpDiff) < ALIKE_INTERP)
+		m_ppbRecheck[v][w] = 0;
+	return true;
+}

@@ -1,0 +1,46 @@
+#ifndef VRL_CPLAYER_H
+#define VRL_CPLAYER_H
+
+struct edict_t;
+
+// The record of one player slot. The layout is the same in every deliverable;
+// each binding implements the operations over its engine's entity data.
+// Records are zero-filled by the player manager and filled by Init.
+class CPlayer
+{
+public:
+	int m_iIndex;            // slot = entity index, 1..max clients; 0 without entity
+	edict_t* m_pEdict;       // the client's entity handle (binding only)
+	char* m_pszNickName;     // name as taken at Init
+	char* m_pszAuthId;       // authentication id, engine-owned
+	bool m_bIsBot;
+	bool m_bIsHLTV;
+	bool m_bInUse;           // the slot holds a connected player
+	float* m_pvecOrigin;     // live origin (x, y, z)
+	float m_vecEyeOrigin[3]; // storage for GetEyeOrigin
+	float* m_pvecVelocity;   // live velocity, units per second
+	float* m_pvecMaxs;       // live box maxs, offsets from the origin
+	float* m_pvecMins;       // live box mins, offsets from the origin
+	float m_flInterp;        // client interpolation time in seconds, as last reported
+	int m_iUserId;           // engine user id (Source binding only)
+
+	void Init(void* edict);
+	char* GetNickName();
+	void ReloadNickName();
+	float* GetMins();
+	float* GetMaxs();
+	float* GetEyeOrigin();   // valid until the next call on this record
+	int GetPing();           // milliseconds
+	int GetPlayerId();
+	void QueryPlayerCvar(const char* name);
+	bool IsSpec();
+	bool IsAlive();
+	int GetTeamNum();
+	int GetSpectatedPlayerIndex();
+	bool IsSolid();
+	void Ban(int unused, const char* reason);
+	void Kick(const char* fmt, ...);
+	void PrintConsole(const char* fmt, ...);
+};
+
+#endif

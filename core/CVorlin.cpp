@@ -1,0 +1,171 @@
+#include "CVorlin.h"
+
+#include "CCommandCallback.h"
+#include "CPlayer.h"
+#include "CPlayerManager.h"
+#include "IServerPlugin.h"
+#include "TextLine.h"
+#include "Version.h"
+
+#include <string.h>
+
+CVorlin g_CVorlin;
+
+CVorlin::CVorlin()
+	: m_pPlugin(0), m_pAntiWallhack(0), m_pAntiNoFlash(0), m_pCvarBlock(0), m_pUpdateSystem(0),
+	  m_pRconLock(0), m_bInited(false)
+{
+}
+
+void CVorlin::Init(IServerPlugin* plugin)
+{
+	m_pPlugin = plugin;
+	m_pAntiWallhack = &m_AntiWallhack;
+	m_pAntiNoFlash = &m_AntiNoFlash;
+	m_pCvarBlock = &m_CvarBlock;
+	m_pUpdateSystem = &m_UpdateSystem;
+	m_pRconLock = &m_RconLock;
+
+	m_pAntiWallhack->Init(plugin);
+	m_pAntiNoFlash->Init(plugin);
+	m_pCvarBlock->Init(plugin);
+	m_pUpdateSystem->Init(plugin);
+	m_pRconLock->Init(plugin);
+
+	CCommandCallback::isp = plugin;
+	CCommandCallback::ccb = m_pCvarBlock;
+	CCommandCallback::caw = m_pAntiWallhack;
+	CCommandCallback::canf = m_pAntiNoFlash;
+	CCommandCallback::cus = m_pUpdateSystem;
+	CCommandCallback::crl = m_pRconLock;
+
+	plugin->RegisterCommandCallback("vorlin", CCommandCallback::On_vorlin);
+	plugin->RegisterCommandCallback("vrl_listcvars", CCommandCallback::On_vrl_listcvars);
+	plugin->RegisterCommandCallback("vrl_registercvar", CCommandCallback::On_vrl_registercvar);
+	plugin->RegisterCommandCallback("vrl_removecvar", CCommandCallback::On_vrl_removecvar);
+	plugin->RegisterCommandCallback("vrl_wh", CCommandCallback::On_vrl_wh);
+	plugin->RegisterCommandCallback("vrl_antinoflash", CCommandCallback::On_vrl_antinoflash);
+	plugin->RegisterCommandCallback("vrl_cvarcheck", CCommandCallback::on_vrl_cvarcheck);
+	plugin->RegisterCommandCallback("showheadrev", CCommandCallback::On_vrl_showheadrev);
+	plugin->RegisterCommandCallback("vrl_rcon", CCommandCallback::on_vrl_rcon);
+}
+
+void CVorlin::OnRunFrame()
+{
+	// The snapshot comes before any frame work, so a lock armed by the
+	// configuration compares against the first-frame password.
+	if (!m_bInited)
+	{
+		m_pRconLock->InitLate(m_pPlugin);
+		m_bInited = true;
+	}
+	m_pAntiWallhack->RunFrame();
+	m_pCvarBlock->RunFrame();
+	m_pRconLock->RunFrame();
+}
+
+void CVorlin::OnJoinGame(CPlayer* p)
+{
+	if (!p)
+		return;
+	m_pAntiNoFlash->OnJoinGame(p);
+}
+
+void CVorlin::OnLeaveGame(CPlayer* p)
+{
+	if (!p)
+		return;
+	m_pCvarBlock->OnLeaveGame(p);
+	m_pAntiNoFlash->OnLeaveGame(p);
+}
+
+void CVorlin::OnPlayerFlash(CPlayer* p, float flashEnd)
+{
+	m_pAntiNoFlash->OnPlayerFlash(p, flashEnd);
+}
+
+// Client console replies go to the asking player's console.
+static void ReplyToPlayer(void* ctx, const char* fmt, ...)
+{
+	char text[VRL_TEXT_SIZE];
+	va_list ap;
+	va_start(ap, fmt);
+	VrlFormat(text, fmt, ap);
+	va_end(ap);
+	((CPlayer*)ctx)->PrintConsole("%s", text);
+}
+
+bool CVorlin::OnClientCommand(CPlayer* p)
+{
+	if (!p)
+		return false;
+	if (!p->m_bInUse)
+		return true;
+	if (strcmp(m_pPlugin->GetArgv(0), "vorlin") != 0)
+		return false;
+	VrlReplyVorlin(m_pPlugin->GetArgv(1), __DATE__, __TIME__, ReplyToPlayer, p);
+	return true;
+}
+
+void CVorlin::OnCvarValue(CPlayer* p, const char* name, float value, const char* text, bool ok)
+{
+	if (!p || !p->m_bInUse)
+		return;
+	if (strcmp(name, VRL_INTERP_CVAR) == 0)
+	{
+		p->m_flInterp = value;
+		return;
+	}
+	m_pCvarBlock->OnCvarValue(p, name, value, text, ok);
+}
+
+bool CVorlin::CheckTransmit(CPlayer* viewer, int entIndex)
+{
+	if (entIndex < 1 || entIndex > g_CPlayerManager.m_iMaxClients)
+		return true;
+	CPlayer* target = &g_CPlayerManager.m_pPlayers[entIndex];
+	if (!target->m_bInUse)
+		return true;
+	if (!viewer)
+		return true;
+	if (viewer == target)
+		return true;
+	if (!viewer->m_bInUse)
+		return true;
+	if (viewer->m_bIsBot)
+		return false;
+	if (viewer->IsSpec())
+		return true;
+	if (viewer->m_bIsHLTV)
+		return true;
+	if (target->m_bIsBot)
+		return true;
+	// A dead, non-solid viewer sees what the player he watches may see.
+	if (!viewer->IsAlive())
+	{
+		CPlayer* watched = g_CPlayerManager.GetSpectatedPlayerByPlayer(viewer);
+		if (watched && !viewer->IsSolid())
+			viewer = watched;
+	}
+	if (m_pAntiNoFlash->IsPlayerFlashed(viewer))
+		return false;
+	return !m_pAntiWallhack->CheckWall(viewer, target);
+}
+
+void CVorlin::Pause()
+{
+	m_pAntiWallhack->Pause();
+	m_pAntiNoFlash->Pause();
+	m_pCvarBlock->Pause();
+	m_pUpdateSystem->Pause();
+	m_pRconLock->Pause();
+}
+
+void CVorlin::UnPause()
+{
+	m_pAntiWallhack->UnPause();
+	m_pAntiNoFlash->UnPause();
+	m_pCvarBlock->UnPause();
+	m_pUpdateSystem->UnPause();
+	m_pRconLock->UnPause();
+}

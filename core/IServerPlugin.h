@@ -1,0 +1,34 @@
+#ifndef VRL_ISERVERPLUGIN_H
+#define VRL_ISERVERPLUGIN_H
+
+class CPlayer;
+
+// The engine services the core calls. One implementation per engine binding.
+// Texts are formatted into 128-byte buffers (at most 127 characters).
+class IServerPlugin
+{
+public:
+	// One console line; the line end is added here (see FormatLine).
+	virtual void PrintfConsole(const char* fmt, ...) = 0;
+	// One log line, formatted into a 1024-byte buffer.
+	virtual void LogPrintf(const char* fmt, ...) = 0;
+	// Words of the command being executed, the command name included.
+	virtual int GetArgc() = 0;
+	// Word i, 0 being the command name; "" when out of range, never null.
+	virtual const char* GetArgv(int i) = 0;
+	virtual const char* GetArgs() = 0;
+	// Binding start-up; acts once per process.
+	virtual void Init() = 0;
+	// Server time in seconds; every timer of the core is on this clock.
+	virtual float GetTime() = 0;
+	// Asks p's client for a variable; nothing when p is null or not in use.
+	virtual void QueryCvar(CPlayer* p, const char* name, int requestId) = 0;
+	// Adds a server console command; handler runs with the command line set.
+	virtual void RegisterCommandCallback(const char* name, void (*handler)()) = 0;
+	// A chat line to every player; no line end is added.
+	virtual void HudPrintfAll(const char* fmt, ...) = 0;
+	virtual const char* GetCvarValue(const char* name) = 0;
+	virtual void SetCvarValue(const char* name, const char* value) = 0;
+};
+
+#endif

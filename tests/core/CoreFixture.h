@@ -1,0 +1,42 @@
+#ifndef VRL_COREFIXTURE_H
+#define VRL_COREFIXTURE_H
+
+#include "CVorlin.h"
+#include "TestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// A fresh test server and a fresh dispatcher per test.
+class CoreTest : public ::testing::Test
+{
+protected:
+	CoreTest();
+	~CoreTest() override;
+
+	// Sizes the server for maxClients and runs the dispatcher's Init.
+	void StartCore(int maxClients = 32);
+	// Re-creates the server without starting the core (for module tests).
+	void NewServer(int maxClients);
+
+	CTestServer& Server() { return *m_pServer; }
+	CVorlin& Core() { return *m_pCore; }
+
+	// A client enters: the slot is filled and the dispatcher hears of it.
+	CPlayer* Join(int slot, const TestClient& client = TestClient());
+	// The dispatcher hears of the leave while the record is filled, then the slot is cleared.
+	void Leave(int slot);
+	// One server frame: the dispatcher's frame work, then the clock moves on.
+	void Frame(float seconds = 0.01f);
+	void Frames(int count, float seconds = 0.01f);
+	bool Command(const std::vector<std::string>& words);
+	bool ClientCommand(int slot, const std::vector<std::string>& words);
+
+	std::unique_ptr<CTestServer> m_pServer;
+	std::unique_ptr<CVorlin> m_pCore;
+};
+
+#endif

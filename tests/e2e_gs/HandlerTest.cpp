@@ -1,0 +1,235 @@
+// The game-library handlers and the screen-fade watch as the engine drives
+// them: what reaches the core, what reaches the game, and in which order.
+
+#include "ShimFixture.h"
+
+#include <algorithm>
+
+namespace
+{
+const int DLL_CLIENT_COMMAND = GS_DLL_POS(pfnClientCommand);
+const int DLL_ADD_TO_FULL_PACK = GS_DLL_POS(pfnAddToFullPack);
+const int NEWDLL_CVAR_VALUE2 = GS_NEWDLL_POS(pfnCvarValue2);
+
+bool Contains(const std::vector<int>& list, int value)
+{
+	return std::find(list.begin(), list.end(), value) != list.end();
+}
+} // namespace
+
+TEST_F(ShimTest, SecondMapStartChangesNothing)
+{
+	LoadAndStart();
+	int a = Join("a");
+	m_Sim.RunFrames(3);
+	const cvar_t* version = m_Sim.FindCvar("vorlin_version");
+	ASSERT_NE(version, nullptr);
+	std::vector<std::string> commands = m_Sim.RegisteredCommands();
+	const std::vector<std::string> expected = { "vorlin", "vrl_listcvars", "vrl_registercvar", "vrl_removecvar",
+		"vrl_wh", "vrl_antinoflash", "vrl_cvarcheck", "showheadrev", "vrl_rcon" };
+	EXPECT_EQ(commands, expected);
+	m_Sim.ServerConsole("vrl_wh 0");
+
+	ASSERT_TRUE(m_Sim.StartMap("de_e2e2"));
+	m_Sim.RunFrames(3);
+	EXPECT_EQ(m_Sim.FindCvar("vorlin_version"), version);
+	EXPECT_STREQ(version->string, "1.4.1.2b");
+	EXPECT_EQ(version->flags, FCVAR_SERVER | FCVAR_SPONLY);
+	EXPECT_EQ(m_Sim.RegisteredCommands(), expected);
+	// The default table was registered once; module states survive.
+	EXPECT_EQ(CountConsole("[VRL]Added: cl_lc 1"), 1);
+	m_Sim.ServerConsole("vrl_wh");
+	EXPECT_EQ(CountConsole("[VRL] AntiWallhack is disabled"), 1);
+	// Both map starts reached the game.
+	EXPECT_EQ(CountGameCalls(STANDIN_KIND_DLL, GS_DLL_POS(pfnServerActivate)), 2);
+	// The player who stayed is still known to the core.
+	m_Sim.ClientCommand(a, "vorlin url");
+	EXPECT_EQ(CountGameCalls(STANDIN_KIND_DLL, DLL_CLIENT_COMMAND), 0);
+}
+
+TEST_F(ShimTest, CvarAnswersReachTheCoreOnlyWithAValue)
+{
+	LoadAndStart();
+	int a = Join("a");
+	m_Sim.ServerConsole("vrl_registercvar e2e_rate 1.5 0");
+	struct Case
+	{
+		const char* pszValue;
+		bool bAnnounced; // a violation of "e2e_rate 1.5", shown with the whole text
+	} cases[] = {
+		{ "Bad CVAR request", false },
+		{ "bad", false },
+		{ "BAD", false },
+		{ "bAd value", false },
+		{ "1.5abc", false }, // the number in front counts
+		{ "1.50", false },
+		{ "1.4abc", true },
+		{ "abc", true }, // no number: 0
+		{ "ba", true },  // too short to be "bad"
+		{ "", true },
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.pszValue);
+		m_Sim.ClearRecords();
+		m_Sim.InjectCvarAnswer(a, 7, "e2e_rate", c.pszValue);
+		m_Sim.RunFrames(2);
+		std::string line = std::string("[Vorlin] a uses \"e2e_rate ") + c.pszValue + "\"";
+		EXPECT_EQ(CountChatLines(line), c.bAnnounced ? 1 : 0);
+		EXPECT_EQ(m_Sim.ChatLines().size(), c.bAnnounced ? 1u : 0u);
+	}
+	// Answers without a name or a value are dropped.
+	const edict_t* edict = m_Sim.GetEdict(a);
+	m_Sim.ClearRecords();
+	m_Sim.NewGameTable().pfnCvarValue2(edict, 0, nullptr, "2");
+	m_Sim.NewGameTable().pfnCvarValue2(edict, 0, "e2e_rate", nullptr);
+	m_Sim.NewGameTable().pfnCvarValue2(nullptr, 0, "e2e_rate", "2");
+	EXPECT_TRUE(m_Sim.ChatLines().empty());
+	// No answer is passed to the game.
+	EXPECT_EQ(CountGameCalls(STANDIN_KIND_NEWDLL, NEWDLL_CVAR_VALUE2), 0);
+}
+
+TEST_F(ShimTest, ClientCommandsGoToTheGameUnlessTheCoreAnswers)
+{
+	LoadAndStart();
+	int inGame = Join("a");
+	// Connected, but not yet put in the server: no record in use.
+	int waiting = m_Sim.ConnectClient("b", "STEAM_0:0:2002", 0, false);
+	ASSERT_GT(waiting, 0);
+	struct Case
+	{
+		int iSlot;
+		const char* pszLine;
+		bool bToGame;
+		const char* pszReply; // part of what the client is shown, or null
+	} cases[] = {
+		{ inGame, "vorlin version", false, "version 1.4.1.2b (rev1728) (STANDALONE)" },
+		{ inGame, "vorlin", false, "Commands:\nversion\nauthor\nurl\nshow\ncvars" },
+		{ inGame, "vorlin show", false, "AntiWH: 1" },
+		{ inGame, "vorlin cvars", false, "Blocked CVars" },
+		{ inGame, "Vorlin version", true, nullptr },
+		{ inGame, "say vorlin", true, nullptr },
+		{ waiting, "vorlin version", true, nullptr },
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.pszLine);
+		m_Sim.ClearRecords();
+		m_Sim.ClearGameCalls();
+		m_Sim.ClientCommand(c.iSlot, c.pszLine);
+		EXPECT_EQ(CountGameCalls(STANDIN_KIND_DLL, DLL_CLIENT_COMMAND, c.iSlot), c.bToGame ? 1 : 0);
+		if (c.pszReply)
+			EXPECT_TRUE(ClientWasPrinted(c.iSlot, c.pszReply));
+		else
+			EXPECT_TRUE(m_Sim.ClientPrints().empty());
+	}
+}
+
+// A fully flashed viewer is given no player; every other entity still goes
+// to the game's own packing, and a withheld player never reaches it.
+TEST_F(ShimTest, AddToFullPackWithholdsPlayersWithoutAskingTheGame)
+{
+	LoadAndStart();
+	int viewer = Join("viewer");
+	int other = Join("other");
+	int knife = m_Sim.CreateEntity("weapon_knife");
+	ASSERT_GT(knife, 0);
+	m_Sim.SetOrigin(other, 100.0f, 0.0f, 0.0f);
+	m_Sim.RunFrame();
+	ASSERT_TRUE(m_Sim.WasSentLastFrame(viewer, other));
+
+	ASSERT_TRUE(m_Sim.Flash(viewer, 0, 4 * GS_SCREENFADE_UNITS, 255));
+	m_Sim.ClearGameCalls();
+	m_Sim.RunFrame();
+	EXPECT_FALSE(m_Sim.WasSentLastFrame(viewer, other));
+	EXPECT_TRUE(m_Sim.WasSentLastFrame(other, viewer));
+	EXPECT_EQ(CountGameCalls(STANDIN_KIND_DLL, DLL_ADD_TO_FULL_PACK, other, viewer), 0);
+	EXPECT_EQ(CountGameCalls(STANDIN_KIND_DLL, DLL_ADD_TO_FULL_PACK, viewer, other), 1);
+	// The viewer's own entity and the knife still come from the game.
+	EXPECT_EQ(CountGameCalls(STANDIN_KIND_DLL, DLL_ADD_TO_FULL_PACK, viewer, viewer), 1);
+	EXPECT_EQ(CountGameCalls(STANDIN_KIND_DLL, DLL_ADD_TO_FULL_PACK, knife, viewer), 1);
+	ASSERT_FALSE(m_Sim.PackRecords().empty());
+	for (const SimPackRecord& record : m_Sim.PackRecords())
+		if (record.iViewer == viewer)
+			EXPECT_TRUE(Contains(record.SentEntities, knife));
+}
+
+// The disconnect reaches the core while the record is still filled: the
+// departing player's query cycle ends with him, so the next occupant of the
+// slot is not asked the rest of it.
+TEST_F(ShimTest, DisconnectEndsThePlayersQueryCycle)
+{
+	LoadAndStart();
+	int a = Join("a");
+	m_Sim.RunFrames(4); // the cycle starts, a few variables are asked
+	auto cvarQueries = [&](int slot) {
+		int count = 0;
+		for (const SimCvarQuery& query : m_Sim.CvarQueries())
+			if (query.iSlot == slot && query.strName != "ex_interp")
+				count++;
+		return count;
+	};
+	ASSERT_GT(cvarQueries(a), 0);
+
+	m_Sim.ClearGameCalls();
+	ASSERT_TRUE(m_Sim.DisconnectClient(a));
+	EXPECT_EQ(CountGameCalls(STANDIN_KIND_DLL, GS_DLL_POS(pfnClientDisconnect), a), 1);
+	int b = m_Sim.ConnectClient("b", "STEAM_0:0:2002", a);
+	ASSERT_EQ(b, a);
+	m_Sim.ClearRecords();
+	m_Sim.RunFrames(20); // well within the 4.4 s until the slot's next cycle
+	EXPECT_EQ(cvarQueries(b), 0);
+}
+
+struct FadeCase
+{
+	const char* pszName;
+	int iHoldTime;
+	int iAlpha;
+	bool bToViewer;   // false: a fade without a receiver
+	float flFlashEnd; // until when the viewer gets no player; 0: not at all
+};
+
+class ShimFadeTest : public ShimTest, public ::testing::WithParamInterface<FadeCase>
+{
+};
+
+// The fade is written at server time 100.0 while an earlier flash of the
+// viewer still runs until 160.0. A full flash hides every other player from
+// its receiver for the hold time, counted from the write; any other fade to
+// him ends the flash at once.
+TEST_P(ShimFadeTest, FlashEndFollowsTheMessage)
+{
+	const FadeCase& c = GetParam();
+	LoadAndStart();
+	int viewer = Join("viewer");
+	int other = Join("other");
+	m_Sim.SetOrigin(other, 100.0f, 0.0f, 0.0f);
+	m_Sim.RunFrame();
+	ASSERT_TRUE(m_Sim.WasSentLastFrame(viewer, other));
+
+	m_Sim.SetTime(100.0f);
+	ASSERT_TRUE(m_Sim.Flash(viewer, 0, 60 * GS_SCREENFADE_UNITS, 255));
+	ASSERT_TRUE(m_Sim.Flash(c.bToViewer ? viewer : 0, 0, c.iHoldTime, c.iAlpha));
+	ASSERT_FALSE(m_Sim.ScreenFades().empty());
+	EXPECT_TRUE(m_Sim.ScreenFades().back().bComplete);
+
+	for (float frameTime : { 100.01f, 100.48f, 100.52f, 100.98f, 101.02f, 101.5f })
+	{
+		SCOPED_TRACE(frameTime);
+		m_Sim.SetTime(frameTime - m_Sim.GetConfig().flFrameTime);
+		m_Sim.RunFrame();
+		bool hidden = frameTime < c.flFlashEnd;
+		EXPECT_EQ(m_Sim.WasSentLastFrame(viewer, other), !hidden);
+		EXPECT_TRUE(m_Sim.WasSentLastFrame(other, viewer));
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Fade, ShimFadeTest,
+	::testing::Values(
+		FadeCase{ "FullOneSecond", GS_SCREENFADE_UNITS, 255, true, 101.0f },
+		FadeCase{ "FullHalfSecond", GS_SCREENFADE_UNITS / 2, 251, true, 100.5f },
+		FadeCase{ "Alpha250", GS_SCREENFADE_UNITS, 250, true, 0.0f },
+		FadeCase{ "HoldZero", 0, 255, true, 0.0f },
+		FadeCase{ "NoReceiver", GS_SCREENFADE_UNITS, 255, false, 160.0f }),
+	[](const ::testing::TestParamInfo<FadeCase>& info) { return std::string(info.param.pszName); });

@@ -1,0 +1,121 @@
+#include "ShimFixture.h"
+
+#include <dlfcn.h>
+#include <stdlib.h>
+#include <string.h>
+
+SimConfig ShimTest::DefaultConfig()
+{
+	SimConfig config;
+	config.strGameLibrary = VRL_GS_SHIM;
+	config.strStandinLibrary = VRL_STANDIN_CS;
+	config.strGameDir = VRL_STANDIN_GAMEDIR;
+	config.iMaxClients = 8;
+	return config;
+}
+
+void ShimTest::TearDown()
+{
+	std::string faults;
+	for (const std::string& error : m_Sim.Errors())
+		faults += error + "\n";
+	EXPECT_TRUE(m_Sim.Errors().empty()) << faults;
+}
+
+void ShimTest::Load(const SimConfig& config)
+{
+	ASSERT_TRUE(m_Sim.Load(config)) << m_Sim.GetError();
+}
+
+void ShimTest::LoadAndStart()
+{
+	Load(DefaultConfig());
+	ASSERT_TRUE(m_Sim.StartMap("de_e2e"));
+}
+
+int ShimTest::Join(const char* name, int team)
+{
+	int slot = m_Sim.ConnectClient(name);
+	EXPECT_GT(slot, 0) << "client " << name << " refused";
+	if (slot > 0 && team)
+		EXPECT_TRUE(m_Sim.SetTeam(slot, team));
+	return slot;
+}
+
+void* ShimTest::ShimSymbol(const char* name) const
+{
+	return dlsym(m_Sim.LibraryHandle(), name);
+}
+
+int ShimTest::CountChatLines(const std::string& text) const
+{
+	int count = 0;
+	for (const std::string& line : m_Sim.ChatLines())
+		if (line == text)
+			count++;
+	return count;
+}
+
+bool ShimTest::ClientWasPrinted(int slot, const std::string& part) const
+{
+	for (const SimClientPrint& print : m_Sim.ClientPrints())
+		if (print.iSlot == slot && print.strText.find(part) != std::string::npos)
+			return true;
+	return false;
+}
+
+int ShimTest::CountConsole(const std::string& text) const
+{
+	int count = 0;
+	const std::string& console = m_Sim.ConsoleText();
+	for (size_t at = console.find(text); at != std::string::npos; at = console.find(text, at + 1))
+		count++;
+	return count;
+}
+
+int ShimTest::CountGameCalls(int kind, int entry, int edict, int other) const
+{
+	int count = 0;
+	for (const SimGameCall& call : m_Sim.GameCalls())
+	{
+		if (call.iKind != kind || call.iEntry != entry)
+			continue;
+		if (edict != -2 && call.iEdict != edict)
+			continue;
+		if (other != -2 && call.iOther != other)
+			continue;
+		count++;
+	}
+	return count;
+}
+
+std::vector<SimExecutedCommand> ShimTest::BufferCommands() const
+{
+	std::vector<SimExecutedCommand> commands;
+	for (const SimExecutedCommand& command : m_Sim.ExecutedCommands())
+		if (command.eSource == SimExecutedCommand::BUFFER)
+			commands.push_back(command);
+	return commands;
+}
+
+std::vector<int> DifferingEntries(const void* a, const void* b, int count)
+{
+	std::vector<int> entries;
+	const char* pa = static_cast<const char*>(a);
+	const char* pb = static_cast<const char*>(b);
+	for (int i = 0; i < count; i++)
+		if (memcmp(pa + i * sizeof(void*), pb + i * sizeof(void*), sizeof(void*)) != 0)
+			entries.push_back(i);
+	return entries;
+}
+
+std::string FileOf(const void* address)
+{
+	Dl_info info;
+	if (!address || !dladdr(address, &info) || !info.dli_fname)
+		return std::string();
+	char* real = realpath(info.dli_fname, nullptr);
+	std::string path = real ? real : info.dli_fname;
+	free(real);
+	return path;
+}

@@ -1,0 +1,50 @@
+#ifndef VRL_E2E_SHIMFIXTURE_H
+#define VRL_E2E_SHIMFIXTURE_H
+
+// The real vorlin_gs loaded by the GoldSrc server simulator in front of the
+// stand-in mod. Every test runs in its own process (the shim's state is
+// process-wide), starts from a loaded shim and ends by checking that the
+// simulator saw no engine fault.
+
+#include "GoldSrcSim.h"
+#include "StandinApi.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+class ShimTest : public ::testing::Test
+{
+protected:
+	CGoldSrcSim m_Sim;
+
+	// The shim in front of the stand-in mod's "cs" copy, 8 slots.
+	static SimConfig DefaultConfig();
+
+	void TearDown() override;
+
+	void Load(const SimConfig& config);
+	void LoadAndStart();
+
+	// Connects and enters a human client; fails the test on refusal.
+	int Join(const char* name, int team = 0);
+
+	// An export of the shim, looked up as the engine does.
+	void* ShimSymbol(const char* name) const;
+
+	int CountChatLines(const std::string& text) const;
+	bool ClientWasPrinted(int slot, const std::string& part) const;
+	int CountConsole(const std::string& text) const;
+	int CountGameCalls(int kind, int entry, int edict = -2, int other = -2) const;
+	// Server console commands run from the command buffer.
+	std::vector<SimExecutedCommand> BufferCommands() const;
+};
+
+// Entries in which two tables of function pointers differ.
+std::vector<int> DifferingEntries(const void* a, const void* b, int count);
+
+// The file a code address lies in, as the dynamic loader names it.
+std::string FileOf(const void* address);
+
+#endif

@@ -1,0 +1,104 @@
+// Loading, maps and frames: the engine's order of calls into the game.
+
+#include "GSimFixture.h"
+
+#include <string.h>
+
+namespace
+{
+std::vector<std::string> ExportNames(const std::vector<SimGameCall>& calls)
+{
+	std::vector<std::string> names;
+	for (const SimGameCall& call : calls)
+		if (call.iKind == STANDIN_KIND_EXPORT)
+			names.push_back(call.strText1);
+	return names;
+}
+} // namespace
+
+TEST(GSimLoad, TakesTheTablesThroughTheChosenEntryPoint)
+{
+	struct Case
+	{
+		bool bApi2;
+		const char* pszGetter;
+	};
+	const Case cases[] = { { true, "GetEntityAPI2" }, { false, "GetEntityAPI" } };
+	for (const Case& c : cases)
+	{
+		CGoldSrcSim sim;
+		SimConfig config;
+		config.strGameLibrary = VRL_STANDIN_CS;
+		config.bUseEntityAPI2 = c.bApi2;
+		ASSERT_TRUE(sim.Load(config)) << sim.GetError();
+		std::vector<SimGameCall> calls = sim.GameCalls();
+		std::vector<std::string> expected = { "GiveFnptrsToDll", c.pszGetter, "GetNewDLLFunctions" };
+		EXPECT_EQ(ExportNames(calls), expected);
+		for (const SimGameCall& call : calls)
+		{
+			if (call.strText1 == c.pszGetter || call.strText1 == "GetNewDLLFunctions")
+				EXPECT_EQ(call.iArg, call.strText1 == "GetNewDLLFunctions" ? 1 : 140);
+		}
+		EXPECT_EQ(sim.GameCallCount(STANDIN_KIND_DLL, GS_DLL_POS(pfnGameInit)), 1);
+		// The game keeps the full table it was given.
+		ASSERT_NE(sim.StandinEngineTable(), nullptr);
+		EXPECT_EQ(memcmp(sim.StandinEngineTable(), &sim.EngineTable(), sizeof(enginefuncs_t)), 0);
+		EXPECT_TRUE(sim.Errors().empty());
+	}
+}
+
+TEST(GSimLoad, MissingLibraryOrEntryPointFails)
+{
+	CGoldSrcSim sim;
+	SimConfig config;
+	config.strGameLibrary = std::string(VRL_STANDIN_GAMEDIR) + "/dlls/none_i386.so";
+	EXPECT_FALSE(sim.Load(config));
+	EXPECT_FALSE(sim.GetError().empty());
+	EXPECT_FALSE(sim.IsLoaded());
+	// The simulator can load afterwards: nothing stays active.
+	config.strGameLibrary = VRL_STANDIN_CS;
+	EXPECT_TRUE(sim.Load(config)) << sim.GetError();
+}
+
+TEST_F(CGSimTest, MapStartCreatesTheWorldAndActivates)
+{
+	edict_t* world = m_Sim.GetEdict(0);
+	EXPECT_STREQ(m_Sim.GetString(world->v.classname), "worldspawn");
+	std::vector<SimGameCall> created = CallsOf(STANDIN_KIND_ENTITY, 0);
+	ASSERT_EQ(created.size(), 1u);
+	EXPECT_EQ(created[0].strText1, "worldspawn");
+	EXPECT_EQ(created[0].iEdict, 0);
+	std::vector<SimGameCall> activate = DllCalls(GS_DLL_POS(pfnServerActivate));
+	ASSERT_EQ(activate.size(), 1u);
+	EXPECT_EQ(activate[0].iOther, 8); // client maximum
+	EXPECT_EQ(m_Sim.Globals()->maxClients, 8);
+}
+
+TEST_F(CGSimTest, FramesAdvanceTimeAndRunStartFrame)
+{
+	m_Sim.RunFrames(3);
+	std::vector<SimGameCall> frames = DllCalls(GS_DLL_POS(pfnStartFrame));
+	ASSERT_EQ(frames.size(), 3u);
+	// The game reads the time the engine advanced before each frame.
+	EXPECT_FLOAT_EQ(frames[0].flTime, 1.01f);
+	EXPECT_FLOAT_EQ(frames[2].flTime, 1.03f);
+	EXPECT_EQ(m_Sim.GetFrame(), 3);
+	m_Sim.SetTime(100.0f);
+	m_Sim.RunFrame();
+	EXPECT_FLOAT_EQ(m_Sim.GetTime(), 100.01f);
+}
+
+TEST_F(CGSimTest, SecondMapDeactivatesAndClientsEnterAgain)
+{
+	int slot = m_Sim.ConnectClient("alice");
+	m_Sim.RunFrames(5);
+	m_Sim.ClearGameCalls();
+	ASSERT_TRUE(m_Sim.StartMap("de_next"));
+	EXPECT_EQ(m_Sim.GameCallCount(STANDIN_KIND_DLL, GS_DLL_POS(pfnServerDeactivate)), 1);
+	EXPECT_EQ(m_Sim.GameCallCount(STANDIN_KIND_DLL, GS_DLL_POS(pfnServerActivate)), 1);
+	std::vector<SimGameCall> entered = DllCalls(GS_DLL_POS(pfnClientPutInServer));
+	ASSERT_EQ(entered.size(), 1u);
+	EXPECT_EQ(entered[0].iEdict, slot);
+	EXPECT_FLOAT_EQ(m_Sim.GetTime(), 1.0f);
+	EXPECT_TRUE(m_Sim.IsInGame(slot));
+}

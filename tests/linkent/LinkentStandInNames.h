@@ -1,0 +1,15 @@
+// The stand-in game library's entity functions; the test reads this list to
+// know which lookups must succeed. Of the case pairs only one side each.
+STANDIN_ENTITY(weapon_knife)
+STANDIN_ENTITY(TS_bomb)
+STANDIN_ENTITY(ammo_Deagle)
+STANDIN_ENTITY(item_nvg)
+STANDIN_ENTITY(player)
+STANDIN_ENTITY(worldspawn)
+STANDIN_ENTITY(CreateInterface)
+STANDIN_ENTITY(AngleMatrix)
+STANDIN_ENTITY(tlFaceTarget)
+STANDIN_ENTITY(_spit)
+STANDIN_ENTITY(Satelite__Laser)
+STANDIN_ENTITY(monster_sitting_cleansuit_scientist)
+STANDIN_ENTITY(weapon_notlisted)

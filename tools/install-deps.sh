@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that the three builds and their tests need,
+# only those that are missing. Prints nothing when everything is there.
+set -euo pipefail
+
+packages=(
+	cmake
+	ninja-build
+	make
+	g++
+	g++-multilib
+	g++-mingw-w64-i686
+	g++-mingw-w64-i686-posix
+	binutils-mingw-w64-i686
+	googletest
+	wine
+	wine32:i386
+	valgrind
+	libbenchmark-dev
+)
+
+installed() {
+	[ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" = "install ok installed" ]
+}
+
+need_i386=0
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+	need_i386=1
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+	installed "$p" || missing+=("$p")
+done
+
+if [ "${#missing[@]}" -eq 0 ] && [ "$need_i386" -eq 0 ]; then
+	exit 0
+fi
+
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+	if command -v sudo >/dev/null 2>&1; then
+		as_root=(sudo)
+	else
+		echo "install-deps: missing packages: ${missing[*]}; run this script as root" >&2
+		exit 1
+	fi
+fi
+
+echo "install-deps: installing ${missing[*]}"
+if [ "$need_i386" -eq 1 ]; then
+	# wine32 is an i386 package.
+	"${as_root[@]}" dpkg --add-architecture i386
+fi
+apt_opts=(-o DPkg::Lock::Timeout=600 -o Dpkg::Use-Pty=0)
+"${as_root[@]}" apt-get "${apt_opts[@]}" update -qq
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+	apt-get "${apt_opts[@]}" install -y -qq "${missing[@]}"
+
+for p in "${packages[@]}"; do
+	if ! installed "$p"; then
+		echo "install-deps: $p is still not installed" >&2
+		exit 1
+	fi
+done

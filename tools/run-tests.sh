@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Builds the three builds (host with ASan+UBSan, linux32, win32 under wine)
+# into build/<name>, runs all tests of each, prints a summary and fails when
+# any build fails, any test fails or a build runs no test.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+
+"$root/tools/install-deps.sh"
+
+jobs=$(nproc)
+# UBSan prints no stack trace unless asked.
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
+builds=(host-asan linux32 win32)
+
+total_passed=0
+total_failed=0
+summary=()
+
+for name in "${builds[@]}"; do
+	dir=build/$name
+	log=$dir/ctest.log
+	echo "==== $name: configure and build"
+	t0=$SECONDS
+	if ! cmake --preset "$name" || ! cmake --build --preset "$name" --parallel "$jobs"; then
+		summary+=("$name: build FAILED after $((SECONDS - t0)) s")
+		total_failed=$((total_failed + 1))
+		continue
+	fi
+	build_s=$((SECONDS - t0))
+
+	echo "==== $name: test"
+	t0=$SECONDS
+	if [ "$name" = "win32" ] && ! tools/wine-run.sh --init "$dir"; then
+		summary+=("$name: no wine prefix, tests not run, build ${build_s} s")
+		total_failed=$((total_failed + 1))
+		continue
+	fi
+	set +e
+	ctest --test-dir "$dir" --parallel "$jobs" --output-on-failure \
+		--no-tests=error --timeout 900 2>&1 | tee "$log"
+	rc=${PIPESTATUS[0]}
+	set -e
+	if [ "$name" = "win32" ]; then
+		tools/wine-run.sh --stop "$dir"
+	fi
+	test_s=$((SECONDS - t0))
+
+	# ctest closes with "NN% tests passed, F tests failed out of T".
+	line=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1 || true)
+	if [ -z "$line" ]; then
+		summary+=("$name: ran no test (ctest exit $rc), build ${build_s} s")
+		total_failed=$((total_failed + 1))
+		continue
+	fi
+	failed=$(sed -E 's/^[0-9]+% tests passed, ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
+	count=$(sed -E 's/^[0-9]+% tests passed, ([0-9]+) tests? failed out of ([0-9]+).*/\2/' <<<"$line")
+	passed=$((count - failed))
+	if [ "$count" -eq 0 ]; then
+		summary+=("$name: ran no test, build ${build_s} s")
+		total_failed=$((total_failed + 1))
+		continue
+	fi
+	if [ "$rc" -ne 0 ] && [ "$failed" -eq 0 ]; then
+		# ctest failed for a reason it did not count as a test failure.
+		failed=1
+	fi
+	state=ok
+	[ "$failed" -eq 0 ] || state=FAILED
+	summary+=("$name: $state with $passed passed and $failed failed of $count tests, build ${build_s} s, tests ${test_s} s")
+	total_passed=$((total_passed + passed))
+	total_failed=$((total_failed + failed))
+done
+
+echo
+echo "==== summary"
+for s in "${summary[@]}"; do
+	echo "$s"
+done
+echo "$total_passed passed, $total_failed failed"
+
+[ "$total_failed" -eq 0 ]
