@@ -100,11 +100,11 @@ void CAntiWallhack::Unload()
 	m_pflNextInterpQuery = 0;
 }
 
-void CAntiWallhack::OnJoinGame(CPlayer* p)
+void CAntiWallhack::OnJoinGame(CPlayer*)
 {
 }
 
-void CAntiWallhack::OnLeaveGame(CPlayer* p)
+void CAntiWallhack::OnLeaveGame(CPlayer*)
 {
 }
 

@@ -9,17 +9,17 @@
 class CUpdateSystem : public CSubSystem
 {
 public:
-	int m_iSocket;
-	int m_iLastResult;
-	char m_szBuffer[1024];
-	int m_iHeadRevision;
-	float m_flNextAnnounce;
-	float m_flNextCheck;
+	int m_iSocket;             // socket of the exchange; VRL_SOCKET_INVALID when none is open
+	int m_iLastResult;         // result of the last socket step
+	char m_szBuffer[1024];     // receive buffer, zero at construction, never cleared
+	int m_iHeadRevision;       // last read; -1 while a reply is awaited, 0 for none
+	float m_flNextAnnounce;    // server time after which the next announcement may go out
+	float m_flNextCheck;       // server time after which a finished exchange is followed by a new one
 	bool m_bSocketCreated;
 	bool m_bConnected;
 	bool m_bSent;
-	bool m_bClosed;
-	bool m_bReceived;
+	bool m_bClosed;            // the exchange is over: failed, or closed after a reply
+	bool m_bReceived;          // a reply was received and parsed
 	bool m_bConnecting;        // a connect is in progress
 	int m_iSentBytes;          // bytes of the request already sent
 	float m_flGiveUp;          // server time at which an unfinished exchange is abandoned

@@ -1,6 +1,6 @@
-// The one piece of the C++ runtime the library needs beyond what the linker
-// takes from the static libstdc++: abstract classes' vtables refer to this
-// for their pure slots. Calling one is a bug; stop there instead of jumping
+// The one C++ runtime function the library has to bring itself: abstract
+// classes' vtables refer to it for their pure slots, and the static runtime
+// leaves it unresolved. Calling one is a bug; stop there instead of jumping
 // through a null pointer.
 
 #include <stdlib.h>

@@ -7,8 +7,10 @@
 
 #include <math.h>
 #include <stdio.h>
+#if defined(__linux__)
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 namespace
 {
@@ -101,6 +103,9 @@ TEST_F(AntiNoFlashTest, JoinAndLeaveStartTheSlotUnflashed)
 	EXPECT_FALSE(Flashed(2));
 }
 
+#if defined(__linux__)
+// The address-space limit that makes the allocation fail is Linux only.
+
 // Address space in use by this process, in bytes.
 size_t AddressSpaceInUse()
 {
@@ -151,5 +156,7 @@ TEST_F(AntiNoFlashTest, FailedAllocationLeavesTheModuleOffAndHarmless)
 #endif
 	EXPECT_EXIT(_exit(InitStarved(Server())), testing::ExitedWithCode(0), "");
 }
+
+#endif
 
 } // namespace

@@ -8,8 +8,10 @@
 
 #include <stdio.h>
 #include <string.h>
+#if defined(__linux__)
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <string>
 #include <vector>
@@ -433,6 +435,9 @@ TEST_F(AntiWallhackTest, NoPlayerMeansNoQueries)
 	EXPECT_TRUE(InterpQueries(Server()).empty());
 }
 
+#if defined(__linux__)
+// The address-space limit that makes the allocation fail is Linux only.
+
 // Address space in use by this process, in bytes.
 size_t AddressSpaceInUse()
 {
@@ -488,5 +493,7 @@ TEST_F(AntiWallhackTest, FailedAllocationLeavesTheModuleOffAndHarmless)
 	AddFullWall(Server());
 	EXPECT_EXIT(_exit(InitStarved(Server())), testing::ExitedWithCode(0), "");
 }
+
+#endif
 
 } // namespace

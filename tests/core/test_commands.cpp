@@ -4,10 +4,10 @@
 #include "CUpdateSystem.h"
 #include "Version.h"
 
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -386,15 +386,42 @@ TEST_F(CommandTest, ShowHeadRevisionAnnouncesOnlyANewerOne)
 
 // ---- vorlin -------------------------------------------------------------
 
-const char* const kVersionPattern =
-	"version 1\\.4\\.1\\.2b \\(rev1728\\) \\(STANDALONE\\)\n"
-	"compiled [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4}, [0-9]{2}:[0-9]{2}:[0-9]{2}\n";
+const char* const kVersionHead = "version 1.4.1.2b (rev1728) (STANDALONE)\n";
+
+// A version reply: head, then "compiled " with the compiler's date and time
+// forms ("Dec  4 2010", "19:04:38") and the line end.
+bool IsVersionReply(const std::string& s, const std::string& head)
+{
+	const std::string compiled = "compiled ";
+	if (s.compare(0, head.size() + compiled.size(), head + compiled) != 0)
+		return false;
+	const std::string stamp = s.substr(head.size() + compiled.size());
+	const char* shape = "Aaa _9 9999, 99:99:99\n";
+	if (stamp.size() != strlen(shape))
+		return false;
+	for (size_t i = 0; i < stamp.size(); i++)
+	{
+		const unsigned char c = (unsigned char)stamp[i];
+		bool fits;
+		switch (shape[i])
+		{
+		case 'A': fits = isupper(c) != 0; break;
+		case 'a': fits = islower(c) != 0; break;
+		case '9': fits = isdigit(c) != 0; break;
+		case '_': fits = c == ' ' || isdigit(c); break;
+		default: fits = c == (unsigned char)shape[i]; break;
+		}
+		if (!fits)
+			return false;
+	}
+	return true;
+}
 
 TEST_F(CommandTest, VorlinSubCommandsOnTheServerConsole)
 {
 	Lines out = Run({ "vorlin", "version" });
 	ASSERT_EQ(1u, out.size());
-	EXPECT_TRUE(std::regex_match(out[0], std::regex(kVersionPattern))) << out[0];
+	EXPECT_TRUE(IsVersionReply(out[0], kVersionHead)) << out[0];
 
 	EXPECT_EQ(Lines({ std::string(VRL_AUTHOR_TEXT) + "\n" }), Run({ "vorlin", "author" }));
 	EXPECT_EQ(Lines({ std::string(VRL_URL_TEXT) + "\n" }), Run({ "vorlin", "url" }));
@@ -439,7 +466,7 @@ TEST_F(CommandTest, ClientFormGivesTheSameReplies)
 	Server().m_ClientConsole[3].clear();
 	EXPECT_TRUE(ClientCommand(3, { "vorlin", "version" }));
 	ASSERT_EQ(1u, Server().m_ClientConsole[3].size());
-	EXPECT_TRUE(std::regex_match(Server().m_ClientConsole[3][0], std::regex(kVersionPattern)));
+	EXPECT_TRUE(IsVersionReply(Server().m_ClientConsole[3][0], kVersionHead));
 }
 
 // The contract every reply above relies on: the console line end.

@@ -41,6 +41,11 @@ const ChangeCase CHANGE_CASES[] = {
 	{ "EmptySnapshot", "", "x" },
 };
 
+void PrintTo(const ChangeCase& c, std::ostream* os)
+{
+	*os << c.pszName;
+}
+
 class RconChangeTest : public RconLockTest, public ::testing::WithParamInterface<ChangeCase>
 {
 };

@@ -84,7 +84,7 @@ void WaitReady(const std::vector<TestSocket>& readable, const std::vector<TestSo
 		FD_SET(s, &e);
 		top = std::max(top, static_cast<int>(s));
 	}
-	struct timeval limit = { 5, 0 };
+	struct timeval limit = { 2, 0 };
 	select(top + 1, &r, &w, &e, &limit);
 }
 
@@ -227,6 +227,7 @@ protected:
 	void SetUp() override
 	{
 		NewServer(8);
+		m_iBaseSockets = VrlSocketOpenCount();
 		m_pUpdate.reset(new CUpdateSystem());
 		m_pUpdate->Init(&Server());
 	}
@@ -234,9 +235,13 @@ protected:
 	void TearDown() override
 	{
 		m_pUpdate.reset();
-		// Every socket the module opened was closed, none twice.
-		EXPECT_EQ(VrlSocketOpenCount(), 0);
+		m_pCore.reset();
+		// Every socket the modules opened was closed, none twice.
+		EXPECT_EQ(OpenSockets(), 0);
 	}
+
+	// Sockets of the layer open now that were not open before the test.
+	int OpenSockets() { return VrlSocketOpenCount() - m_iBaseSockets; }
 
 	CUpdateSystem& Update() { return *m_pUpdate; }
 
@@ -278,10 +283,10 @@ protected:
 			Step(module);
 			if (done())
 				return true;
+			// Only an exchange under way has something to wait for; the
+			// host's sockets join in, as the host may have to act first.
 			std::vector<TestSocket> readable;
 			std::vector<TestSocket> writable;
-			if (m_pHost)
-				m_pHost->AddWaits(readable);
 			if (module.m_iSocket != VRL_SOCKET_INVALID)
 			{
 				if (module.m_bConnecting)
@@ -289,6 +294,8 @@ protected:
 				else if (module.m_bSent && !module.m_bReceived)
 					readable.push_back(static_cast<TestSocket>(module.m_iSocket));
 			}
+			if (m_pHost && !(readable.empty() && writable.empty()))
+				m_pHost->AddWaits(readable);
 			WaitReady(readable, writable);
 			Server().AdvanceTime(0.01f);
 		}
@@ -302,6 +309,7 @@ protected:
 
 	std::unique_ptr<CUpdateSystem> m_pUpdate;
 	std::unique_ptr<CTestHost> m_pHost;
+	int m_iBaseSockets = 0;
 };
 
 struct ReplyCase
@@ -322,6 +330,11 @@ const ReplyCase REPLY_CASES[] = {
 	{ "ShorterThanTheHeaders", "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n1729", 0, false },
 };
 
+void PrintTo(const ReplyCase& c, std::ostream* os)
+{
+	*os << c.pszName;
+}
+
 class UpdateReplyTest : public UpdateSystemTest, public ::testing::WithParamInterface<ReplyCase>
 {
 };
@@ -339,10 +352,10 @@ TEST_P(UpdateReplyTest, ReadsTheRevisionAtByte232)
 	{
 		// A parsed revision ends the exchange; the host sees the close.
 		EXPECT_EQ(Update().m_iSocket, VRL_SOCKET_INVALID);
-		EXPECT_EQ(VrlSocketOpenCount(), 0);
+		EXPECT_EQ(OpenSockets(), 0);
 		EXPECT_FLOAT_EQ(Update().m_flNextCheck, Server().GetTime() + 1800);
 		Steps(Update(), 3);
-		EXPECT_EQ(VrlSocketOpenCount(), 0);
+		EXPECT_EQ(OpenSockets(), 0);
 		EXPECT_EQ(m_pHost->m_Requests.size(), 1u);
 	}
 	else
@@ -420,7 +433,7 @@ TEST_F(UpdateSystemTest, HostClosingWithoutDataIsRetriedAfterAPause)
 	ASSERT_TRUE(Drive(Update(), [&] { return Update().m_bClosed; }));
 	EXPECT_EQ(Update().m_iHeadRevision, 0);
 	EXPECT_FALSE(Update().m_bReceived);
-	EXPECT_EQ(VrlSocketOpenCount(), 0);
+	EXPECT_EQ(OpenSockets(), 0);
 	EXPECT_EQ(Announcements(), 0);
 	ASSERT_EQ(m_pHost->m_Requests.size(), 1u);
 	EXPECT_EQ(m_pHost->m_Requests[0], REQUEST);
@@ -428,7 +441,7 @@ TEST_F(UpdateSystemTest, HostClosingWithoutDataIsRetriedAfterAPause)
 	const float failed = Server().GetTime();
 	Server().m_flTime = failed + 59;
 	Steps(Update(), 3);
-	EXPECT_EQ(VrlSocketOpenCount(), 0);
+	EXPECT_EQ(OpenSockets(), 0);
 	EXPECT_EQ(m_pHost->m_Requests.size(), 1u);
 	Server().m_flTime = failed + 61;
 	ASSERT_TRUE(Drive(Update(), [&] { return m_pHost->m_Requests.size() == 2 && Update().m_bClosed; }));
@@ -444,7 +457,7 @@ TEST_F(UpdateSystemTest, RefusedConnectClosesTheSocketAndRetriesAfterAPause)
 	EXPECT_FALSE(Update().m_bSent);
 	EXPECT_EQ(Update().m_iHeadRevision, 0);
 	EXPECT_EQ(Update().m_iSocket, VRL_SOCKET_INVALID);
-	EXPECT_EQ(VrlSocketOpenCount(), 0);
+	EXPECT_EQ(OpenSockets(), 0);
 
 	// Nothing new until the pause is over, then one more attempt.
 	const float failed = Server().GetTime();
@@ -458,7 +471,7 @@ TEST_F(UpdateSystemTest, RefusedConnectClosesTheSocketAndRetriesAfterAPause)
 	Server().m_flTime = failed + 61;
 	ASSERT_TRUE(Drive(Update(), [&] { return Update().m_bClosed; }));
 	EXPECT_GT(Update().m_flNextCheck, failed + 120);
-	EXPECT_EQ(VrlSocketOpenCount(), 0);
+	EXPECT_EQ(OpenSockets(), 0);
 }
 
 TEST_F(UpdateSystemTest, SilentHostIsGivenUpAfter30Seconds)
@@ -473,7 +486,7 @@ TEST_F(UpdateSystemTest, SilentHostIsGivenUpAfter30Seconds)
 	Server().m_flTime = sent + 31;
 	Step(Update());
 	EXPECT_TRUE(Update().m_bClosed);
-	EXPECT_EQ(VrlSocketOpenCount(), 0);
+	EXPECT_EQ(OpenSockets(), 0);
 	EXPECT_EQ(m_pHost->m_Requests[0], REQUEST);
 }
 
@@ -483,7 +496,7 @@ TEST_F(UpdateSystemTest, DisabledModuleOpensNoSocket)
 	Update().SetEnabled(false);
 	Steps(Update(), 100);
 	EXPECT_FALSE(Update().m_bSocketCreated);
-	EXPECT_EQ(VrlSocketOpenCount(), 0);
+	EXPECT_EQ(OpenSockets(), 0);
 	EXPECT_TRUE(m_pHost->m_Requests.empty());
 }
 
@@ -496,7 +509,7 @@ TEST_F(UpdateSystemTest, TheRunningSystemNeverOpensASocket)
 		Frame(5.0f);
 	EXPECT_FALSE(module.m_bSocketCreated);
 	EXPECT_EQ(module.m_iSocket, VRL_SOCKET_INVALID);
-	EXPECT_EQ(VrlSocketOpenCount(), 0);
+	EXPECT_EQ(OpenSockets(), 0);
 	EXPECT_EQ(module.m_iHeadRevision, 0);
 	EXPECT_EQ(Announcements(), 0);
 
@@ -505,7 +518,7 @@ TEST_F(UpdateSystemTest, TheRunningSystemNeverOpensASocket)
 	EXPECT_EQ(Server().m_Console, std::vector<std::string>{ "Your revision: 1728\nHeadRevision: 0\n" });
 
 	m_pCore.reset();
-	EXPECT_EQ(VrlSocketOpenCount(), 0);
+	EXPECT_EQ(OpenSockets(), 0);
 }
 
 } // namespace

@@ -38,6 +38,12 @@ struct WallCase
 	bool bWithheld;
 };
 
+// Shown as the case name in test listings.
+void PrintTo(const WallCase& c, std::ostream* os)
+{
+	*os << c.pszName;
+}
+
 class ShimWallTest : public ShimTest, public ::testing::WithParamInterface<WallCase>
 {
 };
@@ -84,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Wall, ShimWallTest,
 		WallCase{ "Enemy", nullptr, TEAM_CT, true },
 		WallCase{ "Teammate", nullptr, TEAM_T, false },
 		WallCase{ "CheckOff", "vrl_wh 0", TEAM_CT, false }),
-	[](const ::testing::TestParamInfo<WallCase>& info) { return std::string(info.param.pszName); });
+	[](const ::testing::TestParamInfo<WallCase>& p) { return std::string(p.param.pszName); });
 
 struct FlashCase
 {
@@ -92,6 +98,12 @@ struct FlashCase
 	const char* pszCommand;
 	bool bWithheld;
 };
+
+// Shown as the case name in test listings.
+void PrintTo(const FlashCase& c, std::ostream* os)
+{
+	*os << c.pszName;
+}
 
 class ShimFlashTest : public ShimTest, public ::testing::WithParamInterface<FlashCase>
 {
@@ -132,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Flash, ShimFlashTest,
 	::testing::Values(
 		FlashCase{ "CheckOn", nullptr, true },
 		FlashCase{ "CheckOff", "vrl_antinoflash 0", false }),
-	[](const ::testing::TestParamInfo<FlashCase>& info) { return std::string(info.param.pszName); });
+	[](const ::testing::TestParamInfo<FlashCase>& p) { return std::string(p.param.pszName); });
 
 // Names and answers come from clients: the chat shows them as they are,
 // never reading a "%" or a "#" in them.
@@ -146,7 +158,7 @@ TEST_F(ShimTest, ForbiddenCvarIsAnnouncedLiterally)
 	} cases[] = {
 		{ "plain", "2" },
 		{ "100%s%n", "3%d%s" },
-		{ "#Cstrike_Chat_All", "#Game_idle_kick" },
+		{ "#Cstrike_Chat_All", "1#Game_idle_kick" },
 	};
 	for (const Case& c : cases)
 	{
@@ -222,10 +234,14 @@ TEST_F(ShimTest, ForbiddenCvarKicksWithOneCommand)
 		EXPECT_EQ(kick.strReason, commands[i].Words[2]);
 		EXPECT_EQ(kick.strReason.rfind("Detected: gl_picmip 2", 0), 0u);
 		EXPECT_EQ(kick.strReason.find_first_of("\";\r\n"), std::string::npos);
-		EXPECT_LE(commands[i].strLine.size(), 127u);
+		// The whole reason stands inside its quotes, the closing one included.
+		EXPECT_EQ(commands[i].strLine, "kick #" + std::to_string(kick.iUserId) + " \"" + kick.strReason + "\"");
+		EXPECT_LE(commands[i].strLine.size() + 1, 127u);
 	}
 	for (int slot : slots)
+	{
 		EXPECT_FALSE(m_Sim.IsConnected(slot)) << slot;
+	}
 	EXPECT_STREQ(m_Sim.GetCvar("rcon_password"), "secret");
 	EXPECT_TRUE(m_Sim.ChatLines().empty());
 }
@@ -260,7 +276,9 @@ TEST_F(ShimTest, RconLockPutsThePasswordBack)
 	// Nothing of the password ran as a command.
 	EXPECT_TRUE(BufferCommands().empty());
 	for (const SimExecutedCommand& command : m_Sim.ExecutedCommands())
+	{
 		EXPECT_NE(command.Words.empty() ? std::string() : command.Words[0], "quit");
+	}
 }
 
 TEST_F(ShimTest, ConsoleCommandsSwitchTheModules)
@@ -290,9 +308,13 @@ TEST_F(ShimTest, ConsoleCommandsSwitchTheModules)
 		m_Sim.ClearRecords();
 		m_Sim.ServerConsole(c.pszCommand);
 		if (c.pszShown)
+		{
 			EXPECT_TRUE(m_Sim.ConsoleContains(c.pszShown)) << m_Sim.ConsoleText();
+		}
 		else
+		{
 			EXPECT_EQ(m_Sim.ConsoleText().find("[VRL]"), std::string::npos) << m_Sim.ConsoleText();
+		}
 	}
 	// Switched off, the check announces nothing.
 	int slot = Join("a");

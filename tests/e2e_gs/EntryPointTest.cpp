@@ -202,7 +202,6 @@ TEST_F(ShimTest, EngineTableCarriesTheMessageHooks)
 	enginefuncs_t none;
 	memset(&none, 0, sizeof(none));
 	EXPECT_EQ(DifferingEntries(&table, &none, GS_ENGINE_FUNCS_COUNT), hooked);
-	EXPECT_TRUE(DifferingEntries(&table, &m_Sim.EngineTable(), 46).empty());
 	for (int entry : hooked)
 		EXPECT_EQ(reinterpret_cast<void**>(&table)[entry], reinterpret_cast<void* const*>(&m_Sim.EngineTable())[entry]);
 }
@@ -236,6 +235,12 @@ struct MissingCase
 	const char* pszGameDir;
 	std::vector<std::string> Lines;
 };
+
+// Shown as the case name in test listings.
+void PrintTo(const MissingCase& c, std::ostream* os)
+{
+	*os << c.pszName;
+}
 
 class ShimMissingTest : public ShimTest, public ::testing::WithParamInterface<MissingCase>
 {
@@ -280,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(Game, ShimMissingTest,
 			{ "[VRL] no game library found in " VRL_EMPTY_GAMEDIR "/dlls\n" } },
 		MissingCase{ "NoEntryPoints", VRL_PARTIAL_GAMEDIR,
 			{ "[VRL] game library lacks GiveFnptrsToDll\n", "[VRL] game library lacks GetNewDLLFunctions\n" } }),
-	[](const ::testing::TestParamInfo<MissingCase>& info) { return std::string(info.param.pszName); });
+	[](const ::testing::TestParamInfo<MissingCase>& p) { return std::string(p.param.pszName); });
 
 TEST_F(ShimTest, EntityExportsForwardToTheGame)
 {

@@ -119,9 +119,13 @@ TEST_F(ShimTest, ClientCommandsGoToTheGameUnlessTheCoreAnswers)
 		m_Sim.ClientCommand(c.iSlot, c.pszLine);
 		EXPECT_EQ(CountGameCalls(STANDIN_KIND_DLL, DLL_CLIENT_COMMAND, c.iSlot), c.bToGame ? 1 : 0);
 		if (c.pszReply)
+		{
 			EXPECT_TRUE(ClientWasPrinted(c.iSlot, c.pszReply));
+		}
 		else
+		{
 			EXPECT_TRUE(m_Sim.ClientPrints().empty());
+		}
 	}
 }
 
@@ -150,8 +154,12 @@ TEST_F(ShimTest, AddToFullPackWithholdsPlayersWithoutAskingTheGame)
 	EXPECT_EQ(CountGameCalls(STANDIN_KIND_DLL, DLL_ADD_TO_FULL_PACK, knife, viewer), 1);
 	ASSERT_FALSE(m_Sim.PackRecords().empty());
 	for (const SimPackRecord& record : m_Sim.PackRecords())
+	{
 		if (record.iViewer == viewer)
+		{
 			EXPECT_TRUE(Contains(record.SentEntities, knife));
+		}
+	}
 }
 
 // The disconnect reaches the core while the record is still filled: the
@@ -189,6 +197,12 @@ struct FadeCase
 	bool bToViewer;   // false: a fade without a receiver
 	float flFlashEnd; // until when the viewer gets no player; 0: not at all
 };
+
+// Shown as the case name in test listings.
+void PrintTo(const FadeCase& c, std::ostream* os)
+{
+	*os << c.pszName;
+}
 
 class ShimFadeTest : public ShimTest, public ::testing::WithParamInterface<FadeCase>
 {
@@ -232,4 +246,4 @@ INSTANTIATE_TEST_SUITE_P(Fade, ShimFadeTest,
 		FadeCase{ "Alpha250", GS_SCREENFADE_UNITS, 250, true, 0.0f },
 		FadeCase{ "HoldZero", 0, 255, true, 0.0f },
 		FadeCase{ "NoReceiver", GS_SCREENFADE_UNITS, 255, false, 160.0f }),
-	[](const ::testing::TestParamInfo<FadeCase>& info) { return std::string(info.param.pszName); });
+	[](const ::testing::TestParamInfo<FadeCase>& p) { return std::string(p.param.pszName); });

@@ -38,7 +38,9 @@ int ShimTest::Join(const char* name, int team)
 	int slot = m_Sim.ConnectClient(name);
 	EXPECT_GT(slot, 0) << "client " << name << " refused";
 	if (slot > 0 && team)
+	{
 		EXPECT_TRUE(m_Sim.SetTeam(slot, team));
+	}
 	return slot;
 }
 

@@ -37,7 +37,9 @@ TEST(GSimLoad, TakesTheTablesThroughTheChosenEntryPoint)
 		for (const SimGameCall& call : calls)
 		{
 			if (call.strText1 == c.pszGetter || call.strText1 == "GetNewDLLFunctions")
+			{
 				EXPECT_EQ(call.iArg, call.strText1 == "GetNewDLLFunctions" ? 1 : 140);
+			}
 		}
 		EXPECT_EQ(sim.GameCallCount(STANDIN_KIND_DLL, GS_DLL_POS(pfnGameInit)), 1);
 		// The game keeps the full table it was given.

@@ -1,0 +1,270 @@
+#include "CServerPlugin.h"
+
+#include "CMessageSystem.h"
+#include "CPlayer.h"
+#include "CPlayerManager.h"
+#include "CVorlin.h"
+#include "TextLine.h"
+#include "Version.h"
+#include "hl1.h"
+
+#include <ctype.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+CServerPlugin g_CServerPlugin;
+
+cvar_t vrl = { "vorlin_version", VRL_VERSION, 0, 0.0f, 0 };
+
+// The first-time set-up has run: the core exists from here on. Events that
+// come before the first map start reach only the game.
+static bool loaded;
+
+void CServerPlugin::PrintfConsole(const char* fmt, ...)
+{
+	char buf[VRL_TEXT_SIZE];
+	va_list ap;
+	va_start(ap, fmt);
+	VrlFormatLine(buf, fmt, ap);
+	va_end(ap);
+	g_engfuncs.pfnServerPrint(buf);
+}
+
+void CServerPlugin::LogPrintf(const char* fmt, ...)
+{
+	// Only an engine that broke the calling order gets here without a table.
+	if (!g_engfuncs.pfnAlertMessage)
+		return;
+	static char buf[1024];
+	va_list ap;
+	va_start(ap, fmt);
+	if (vsnprintf(buf, sizeof(buf), fmt, ap) < 0)
+		buf[0] = '\0';
+	va_end(ap);
+	g_engfuncs.pfnAlertMessage(at_logged, "%s\n", buf);
+}
+
+int CServerPlugin::GetArgc()
+{
+	return g_engfuncs.pfnCmd_Argc();
+}
+
+const char* CServerPlugin::GetArgv(int i)
+{
+	const char* arg = g_engfuncs.pfnCmd_Argv(i);
+	return arg ? arg : "";
+}
+
+const char* CServerPlugin::GetArgs()
+{
+	const char* args = g_engfuncs.pfnCmd_Args();
+	return args ? args : "";
+}
+
+void CServerPlugin::Init()
+{
+	if (loaded)
+		return;
+	vrl.flags |= FCVAR_SERVER | FCVAR_SPONLY;
+	g_engfuncs.pfnCVarRegister(&vrl);
+	m_pGlobals = gpGlobals;
+	g_CPlayerManager.OnInit();
+	CMessageSystem::Reset();
+	g_CVorlin.Init(this);
+	loaded = true;
+}
+
+float CServerPlugin::GetTime()
+{
+	return m_pGlobals ? m_pGlobals->time : 0.0f;
+}
+
+void CServerPlugin::QueryCvar(CPlayer* p, const char* name, int requestId)
+{
+	if (!p || !p->m_bInUse || !p->m_pEdict)
+		return;
+	g_engfuncs.pfnQueryClientCvarValue2(p->m_pEdict, name, requestId);
+}
+
+void CServerPlugin::RegisterCommandCallback(const char* name, void (*handler)())
+{
+	g_engfuncs.pfnAddServerCommand(name, handler);
+}
+
+void CServerPlugin::HudPrintfAll(const char* fmt, ...)
+{
+	char buf[VRL_TEXT_SIZE];
+	va_list ap;
+	va_start(ap, fmt);
+	VrlFormat(buf, fmt, ap);
+	va_end(ap);
+	// The client formats the first string with the ones after it, so the
+	// text goes in as an argument of "%s": a '%' or a leading '#' in a name
+	// or an answer is shown as it is, never read as a format or a key.
+	g_engfuncs.pfnMessageBegin(MSG_ALL, GS_MSG_TEXT, 0, 0);
+	g_engfuncs.pfnWriteByte(HUD_PRINTTALK);
+	g_engfuncs.pfnWriteString("%s");
+	g_engfuncs.pfnWriteString(buf);
+	g_engfuncs.pfnMessageEnd();
+}
+
+const char* CServerPlugin::GetCvarValue(const char* name)
+{
+	return g_engfuncs.pfnCVarGetString(name);
+}
+
+// A value that can stand as one quoted word of a console line: the engine's
+// tokenizer has no escape for '"', and ';' or a line end would start another
+// command. It must also fit the line with its closing quote.
+static bool IsQuotableValue(const char* name, const char* value)
+{
+	if (strpbrk(value, "\";\r\n"))
+		return false;
+	return strlen(name) + strlen(value) + 3 <= VRL_TEXT_SIZE - 3;
+}
+
+void CServerPlugin::SetCvarValue(const char* name, const char* value)
+{
+	if (!name || !value)
+		return;
+	// The direct write takes the value as it is, whatever it holds.
+	if (g_engfuncs.pfnCVarSetText)
+	{
+		g_engfuncs.pfnCVarSetText(name, value);
+		return;
+	}
+	if (!IsQuotableValue(name, value))
+	{
+		PrintfConsole("[VRL] cannot set %s: the value holds a quote, a semicolon or a line end, or is too long", name);
+		return;
+	}
+	ServerCommand("%s \"%s\"", name, value);
+}
+
+void CServerPlugin::ServerCommand(const char* fmt, ...)
+{
+	char buf[VRL_TEXT_SIZE];
+	va_list ap;
+	va_start(ap, fmt);
+	VrlFormatLine(buf, fmt, ap);
+	va_end(ap);
+	g_engfuncs.pfnServerCommand(buf);
+}
+
+// The engine answers "Bad CVAR request" for a variable the client does not
+// have; such answers carry no value, in whatever letter case they come.
+static bool IsBadAnswer(const char* value)
+{
+	static const char bad[] = "bad";
+	for (int i = 0; i < 3; i++)
+	{
+		if (tolower((unsigned char)value[i]) != bad[i])
+			return false;
+	}
+	return true;
+}
+
+// The in-use record of the edict's slot, or null.
+static CPlayer* PlayerOfEdict(const edict_t* pEntity)
+{
+	return g_CPlayerManager.GetPlayerByIndex(g_engfuncs.pfnIndexOfEdict(pEntity));
+}
+
+// The game's entries are called only when the game library gave them; one
+// that is missing (no library, or a table it left empty) is skipped.
+
+void CServerPlugin::ServerActivate(edict_t* pEdictList, int edictCount, int clientMax)
+{
+	g_CServerPlugin.Init();
+	if (g_FunctionTable.pfnServerActivate)
+		g_FunctionTable.pfnServerActivate(pEdictList, edictCount, clientMax);
+}
+
+void CServerPlugin::GameFrame()
+{
+	if (loaded)
+		g_CVorlin.OnRunFrame();
+	if (g_FunctionTable.pfnStartFrame)
+		g_FunctionTable.pfnStartFrame();
+}
+
+void CServerPlugin::ClientPutInServer(edict_t* pEntity)
+{
+	if (pEntity && loaded)
+	{
+		g_CPlayerManager.OnClientPutInServer(pEntity);
+		g_CVorlin.OnJoinGame(PlayerOfEdict(pEntity));
+	}
+	if (g_FunctionTable.pfnClientPutInServer)
+		g_FunctionTable.pfnClientPutInServer(pEntity);
+}
+
+void CServerPlugin::ClientDisconnect(edict_t* pEntity)
+{
+	if (loaded)
+	{
+		// The core drops its state while the record is still filled.
+		CPlayer* player = 0;
+		for (int i = 1; i <= g_CPlayerManager.m_iMaxClients; i++)
+		{
+			CPlayer* p = &g_CPlayerManager.m_pPlayers[i];
+			if (p->m_bInUse && p->m_pEdict == pEntity)
+			{
+				player = p;
+				break;
+			}
+		}
+		g_CVorlin.OnLeaveGame(player);
+		g_CPlayerManager.OnClientDisconnect(pEntity);
+	}
+	if (g_FunctionTable.pfnClientDisconnect)
+		g_FunctionTable.pfnClientDisconnect(pEntity);
+}
+
+void CServerPlugin::ClientCommand(edict_t* pEntity)
+{
+	if (loaded && pEntity && g_engfuncs.pfnIndexOfEdict(pEntity) != 0)
+	{
+		if (g_CVorlin.OnClientCommand(PlayerOfEdict(pEntity)))
+			return;
+	}
+	if (g_FunctionTable.pfnClientCommand)
+		g_FunctionTable.pfnClientCommand(pEntity);
+}
+
+void CServerPlugin::ClientSettingsChanged(edict_t* pEntity, char* infobuffer)
+{
+	if (g_FunctionTable.pfnClientUserInfoChanged)
+		g_FunctionTable.pfnClientUserInfoChanged(pEntity, infobuffer);
+}
+
+int CServerPlugin::CheckTransmit(entity_state_t* state, int e, edict_t* ent, edict_t* host,
+	int hostflags, int player, unsigned char* pSet)
+{
+	if (loaded && player == 1 && host && ent)
+	{
+		int target = g_engfuncs.pfnIndexOfEdict(ent);
+		if (!g_CVorlin.CheckTransmit(PlayerOfEdict(host), target))
+			return 0;
+	}
+	// Without the game's entry nothing fills the state, so nothing is sent.
+	if (!g_FunctionTable.pfnAddToFullPack)
+		return 0;
+	return g_FunctionTable.pfnAddToFullPack(state, e, ent, host, hostflags, player, pSet);
+}
+
+void CServerPlugin::OnQueryCvarValueFinished(const edict_t* pEnt, int requestID,
+	const char* cvarName, const char* value)
+{
+	if (!cvarName || !value)
+		return;
+	if (IsBadAnswer(value))
+		return;
+	if (!loaded)
+		return;
+	float number = (float)strtod(value, 0);
+	CPlayer* player = pEnt ? PlayerOfEdict(pEnt) : 0;
+	g_CVorlin.OnCvarValue(player, cvarName, number, value, true);
+}

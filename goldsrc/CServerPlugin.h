@@ -1,0 +1,55 @@
+#ifndef VRL_GS_CSERVERPLUGIN_H
+#define VRL_GS_CSERVERPLUGIN_H
+
+#include "IServerPlugin.h"
+#include "goldsrc_api.h"
+
+#if defined(__GNUC__)
+#define VRL_PRINTF_METHOD(f, a) __attribute__((format(printf, f, a)))
+#else
+#define VRL_PRINTF_METHOD(f, a)
+#endif
+
+// The GoldSrc engine services for the core, and the game-library handlers
+// that take the place of the game's entries in the tables the engine calls.
+// Every engine call goes through g_engfuncs, the unhooked copy.
+class CServerPlugin : public IServerPlugin
+{
+public:
+	globalvars_t* m_pGlobals; // the engine globals; null until the first Init
+
+	VRL_PRINTF_METHOD(2, 3) void PrintfConsole(const char* fmt, ...) override;
+	VRL_PRINTF_METHOD(2, 3) void LogPrintf(const char* fmt, ...) override;
+	int GetArgc() override;
+	const char* GetArgv(int i) override;
+	const char* GetArgs() override;
+	void Init() override;
+	float GetTime() override;
+	void QueryCvar(CPlayer* p, const char* name, int requestId) override;
+	void RegisterCommandCallback(const char* name, void (*handler)()) override;
+	VRL_PRINTF_METHOD(2, 3) void HudPrintfAll(const char* fmt, ...) override;
+	const char* GetCvarValue(const char* name) override;
+	void SetCvarValue(const char* name, const char* value) override;
+	// Runs one server console line; the line end is added here.
+	VRL_PRINTF_METHOD(2, 3) virtual void ServerCommand(const char* fmt, ...);
+
+	// DLL_FUNCTIONS handlers: tell the core, then the game unless swallowed.
+	static void ServerActivate(edict_t* pEdictList, int edictCount, int clientMax);
+	static void GameFrame();
+	static void ClientPutInServer(edict_t* pEntity);
+	static void ClientDisconnect(edict_t* pEntity);
+	static void ClientCommand(edict_t* pEntity);
+	static void ClientSettingsChanged(edict_t* pEntity, char* infobuffer);
+	static int CheckTransmit(entity_state_t* state, int e, edict_t* ent, edict_t* host,
+		int hostflags, int player, unsigned char* pSet);
+	// NEW_DLL_FUNCTIONS pfnCvarValue2: every cvar answer ends here.
+	static void OnQueryCvarValueFinished(const edict_t* pEnt, int requestID,
+		const char* cvarName, const char* value);
+};
+
+extern CServerPlugin g_CServerPlugin;
+
+// The version variable; the engine keeps its address after registration.
+extern cvar_t vrl;
+
+#endif

@@ -1,0 +1,242 @@
+#include "hl1.h"
+
+#include "CMessageSystem.h"
+#include "CServerPlugin.h"
+#include "DynLib.h"
+
+#include <stdio.h>
+#include <string.h>
+
+static_assert(sizeof(enginefuncs_t) == GS_ENGINE_FUNCS_COUNT * sizeof(void*), "engine table size");
+static_assert(sizeof(DLL_FUNCTIONS) == GS_DLL_FUNCS_COUNT * sizeof(void*), "game table size");
+static_assert(sizeof(NEW_DLL_FUNCTIONS) == GS_NEWDLL_FUNCS_COUNT * sizeof(void*), "new game table size");
+
+#ifdef _WIN32
+#define VRL_DLL_SUFFIX ".dll"
+#else
+#define VRL_DLL_SUFFIX "_i386.so"
+#endif
+
+enginefuncs_t g_engfuncs;
+globalvars_t* gpGlobals;
+
+void* dlh;
+GiveFnptrsToDllFn addrFNs;
+GetNewDLLFunctionsFn addrGNDF;
+GetEntityAPIFn addrGEA;
+
+DLL_FUNCTIONS g_FunctionTable;
+NEW_DLL_FUNCTIONS g_NEWDLLFUNCTIONS;
+
+static int InterfaceVersion = GS_DLL_INTERFACE_VERSION;
+static int NewInterfaceVersion = GS_NEWDLL_INTERFACE_VERSION;
+
+enginefuncs_t engfuncs = [] {
+	enginefuncs_t t;
+	memset(&t, 0, sizeof(t));
+	t.pfnMessageBegin = CMessageSystem::Hooked_MessageBegin;
+	t.pfnMessageEnd = CMessageSystem::Hooked_MessageEnd;
+	t.pfnWriteByte = CMessageSystem::Hooked_WriteByte;
+	t.pfnWriteChar = CMessageSystem::Hooked_WriteChar;
+	t.pfnWriteShort = CMessageSystem::Hooked_WriteShort;
+	t.pfnWriteLong = CMessageSystem::Hooked_WriteLong;
+	t.pfnWriteAngle = CMessageSystem::Hooked_WriteAngle;
+	t.pfnWriteCoord = CMessageSystem::Hooked_WriteCoord;
+	t.pfnWriteString = CMessageSystem::Hooked_WriteString;
+	t.pfnWriteEntity = CMessageSystem::Hooked_WriteEntity;
+	return t;
+}();
+
+const char dllnames[VRL_DLLNAME_COUNT][VRL_DLLNAME_SIZE] = {
+	"cs", "mp", "ex", "fa", "front", "gangsta", "gw", "golden",
+	"hlr", "judge", "ms", "ol", "osjb", "ricochet", "ts", "vs",
+	"whl", "ww", "ahl", "ag", "hl", "bg", "bot", "bb",
+	"dc", "dmc", "dod", "pb", "existance", "firearms", "frontline", "gwars27",
+	"opfor", "hlrally", "holywars", "ios", "kanonball", "monkey", "morbid", "ns",
+	"og", "spirit", "jail", "pe", "phineas", "rc2", "rcs", "rc",
+	"gunman", "shunt", "sdmmod", "ship", "si", "snow", "swarm", "tfc",
+	"thewastes", "timeless", "th", "trevenge", "tt", "uw", "wanted", "wormshl",
+};
+
+void giveFNs(void* table)
+{
+	if (!addrFNs)
+		return;
+	addrFNs(table ? static_cast<enginefuncs_t*>(table) : &g_engfuncs, gpGlobals);
+}
+
+void load_getNewDLLFunctions(void* table)
+{
+	if (!addrGNDF)
+		return;
+	addrGNDF(table ? static_cast<NEW_DLL_FUNCTIONS*>(table) : &g_NEWDLLFUNCTIONS, &NewInterfaceVersion);
+}
+
+void load_GetEntityAPI(void* table)
+{
+	if (!addrGEA)
+		return;
+	addrGEA(table ? static_cast<DLL_FUNCTIONS*>(table) : &g_FunctionTable, InterfaceVersion);
+}
+
+// Opens the first library of the name table under <gamedir>/dlls. The shim
+// itself installed under one of the names is passed over: forwarding to it
+// would call our own entry points again.
+static void* OpenGameLibrary(const char* gameDir)
+{
+	char path[VRL_DLLPATH_SIZE];
+	for (int i = 0; i < VRL_DLLNAME_COUNT; i++)
+	{
+		snprintf(path, sizeof(path), "%.511s/dlls/%.39s" VRL_DLL_SUFFIX, gameDir, dllnames[i]);
+		void* lib = VrlDlOpen(path);
+		if (!lib)
+			continue;
+		if (VrlDlSym(lib, "GiveFnptrsToDll") == reinterpret_cast<void*>(&GiveFnptrsToDll))
+		{
+			g_CServerPlugin.LogPrintf("[VRL] skipping %s: it is this library", path);
+			VrlDlClose(lib);
+			continue;
+		}
+		return lib;
+	}
+	return 0;
+}
+
+// Looks one entry point up and names it in the log when the library lacks it.
+static void* FindEntry(const char* name)
+{
+	void* fn = VrlDlSym(dlh, name);
+	if (!fn)
+		g_CServerPlugin.LogPrintf("[VRL] game library lacks %s", name);
+	return fn;
+}
+
+static void PutHandlers(DLL_FUNCTIONS* table)
+{
+	table->pfnClientDisconnect = CServerPlugin::ClientDisconnect;
+	table->pfnClientPutInServer = CServerPlugin::ClientPutInServer;
+	table->pfnClientCommand = CServerPlugin::ClientCommand;
+	table->pfnClientUserInfoChanged = CServerPlugin::ClientSettingsChanged;
+	table->pfnServerActivate = CServerPlugin::ServerActivate;
+	table->pfnStartFrame = CServerPlugin::GameFrame;
+	table->pfnAddToFullPack = CServerPlugin::CheckTransmit;
+}
+
+VRL_GS_ENTRY void GS_STDCALL GiveFnptrsToDll(enginefuncs_t* pengfuncsFromEngine, globalvars_t* pGlobals)
+{
+	memcpy(&g_engfuncs, pengfuncsFromEngine, sizeof(g_engfuncs));
+	gpGlobals = pGlobals;
+
+	// From here on the game library, which gets the engine's own table,
+	// writes every user message through the watch.
+	pengfuncsFromEngine->pfnMessageBegin = CMessageSystem::Hooked_MessageBegin;
+	pengfuncsFromEngine->pfnMessageEnd = CMessageSystem::Hooked_MessageEnd;
+	pengfuncsFromEngine->pfnWriteByte = CMessageSystem::Hooked_WriteByte;
+	pengfuncsFromEngine->pfnWriteChar = CMessageSystem::Hooked_WriteChar;
+	pengfuncsFromEngine->pfnWriteShort = CMessageSystem::Hooked_WriteShort;
+	pengfuncsFromEngine->pfnWriteLong = CMessageSystem::Hooked_WriteLong;
+	pengfuncsFromEngine->pfnWriteAngle = CMessageSystem::Hooked_WriteAngle;
+	pengfuncsFromEngine->pfnWriteCoord = CMessageSystem::Hooked_WriteCoord;
+	pengfuncsFromEngine->pfnWriteString = CMessageSystem::Hooked_WriteString;
+	pengfuncsFromEngine->pfnWriteEntity = CMessageSystem::Hooked_WriteEntity;
+
+	char gameDir[VRL_GAMEDIR_SIZE];
+	gameDir[0] = '\0';
+	g_engfuncs.pfnGetGameDir(gameDir);
+	gameDir[sizeof(gameDir) - 1] = '\0';
+
+	dlh = OpenGameLibrary(gameDir);
+	if (!dlh)
+	{
+		// The engine goes on asking for the tables; it gets our handlers
+		// over an empty game table, and the handlers forward nothing.
+		g_CServerPlugin.LogPrintf("[VRL] no game library found in %s/dlls", gameDir);
+		return;
+	}
+
+	addrFNs = reinterpret_cast<GiveFnptrsToDllFn>(FindEntry("GiveFnptrsToDll"));
+	addrGNDF = reinterpret_cast<GetNewDLLFunctionsFn>(FindEntry("GetNewDLLFunctions"));
+	addrGEA = reinterpret_cast<GetEntityAPIFn>(FindEntry("GetEntityAPI"));
+
+	giveFNs(pengfuncsFromEngine);
+	load_getNewDLLFunctions(&g_NEWDLLFUNCTIONS);
+	load_GetEntityAPI(&g_FunctionTable);
+}
+
+VRL_GS_ENTRY int GetNewDLLFunctions(NEW_DLL_FUNCTIONS* pFunctionTable, int* interfaceVersion)
+{
+	pFunctionTable->pfnOnFreeEntPrivateData = g_NEWDLLFUNCTIONS.pfnOnFreeEntPrivateData;
+	pFunctionTable->pfnGameShutdown = g_NEWDLLFUNCTIONS.pfnGameShutdown;
+	pFunctionTable->pfnShouldCollide = g_NEWDLLFUNCTIONS.pfnShouldCollide;
+	pFunctionTable->pfnCvarValue = g_NEWDLLFUNCTIONS.pfnCvarValue;
+	// Every cvar answer comes to us, also those to the game's own queries.
+	pFunctionTable->pfnCvarValue2 = CServerPlugin::OnQueryCvarValueFinished;
+	return 1;
+}
+
+VRL_GS_ENTRY int GetEntityAPI(DLL_FUNCTIONS* pFunctionTable, int interfaceVersion)
+{
+	if (!pFunctionTable || interfaceVersion != GS_DLL_INTERFACE_VERSION)
+		return 0;
+	memcpy(pFunctionTable, &g_FunctionTable, sizeof(DLL_FUNCTIONS));
+	PutHandlers(pFunctionTable);
+	return 1;
+}
+
+// Null table or version mismatch: one log line; a wrong version is corrected
+// for the caller's retry. Both getters below name GetEntityAPI2.
+static bool CheckEntityAPI2Args(DLL_FUNCTIONS* pFunctionTable, int* interfaceVersion)
+{
+	if (!pFunctionTable)
+	{
+		g_CServerPlugin.LogPrintf("GetEntityAPI2 called with null pFunctionTable");
+		return false;
+	}
+	if (!interfaceVersion)
+		return false;
+	if (*interfaceVersion != GS_DLL_INTERFACE_VERSION)
+	{
+		g_CServerPlugin.LogPrintf("GetEntityAPI2 version mismatch; requested=%d ours=%d",
+			*interfaceVersion, GS_DLL_INTERFACE_VERSION);
+		*interfaceVersion = GS_DLL_INTERFACE_VERSION;
+		return false;
+	}
+	return true;
+}
+
+VRL_GS_ENTRY int GetEntityAPI2(DLL_FUNCTIONS* pFunctionTable, int* interfaceVersion)
+{
+	if (!CheckEntityAPI2Args(pFunctionTable, interfaceVersion))
+		return 0;
+	memcpy(pFunctionTable, &g_FunctionTable, sizeof(DLL_FUNCTIONS));
+	PutHandlers(pFunctionTable);
+	return 1;
+}
+
+VRL_GS_ENTRY int GetEntityAPI2_Post(DLL_FUNCTIONS* pFunctionTable, int* interfaceVersion)
+{
+	if (!CheckEntityAPI2Args(pFunctionTable, interfaceVersion))
+		return 0;
+	pFunctionTable->pfnClientPutInServer = CServerPlugin::ClientPutInServer;
+	return 1;
+}
+
+VRL_GS_ENTRY int GetEngineFunctions(enginefuncs_t* pengfuncsFromEngine, int* interfaceVersion)
+{
+	if (!pengfuncsFromEngine)
+	{
+		g_CServerPlugin.LogPrintf("GetEngineFunctions called with null pengfuncsFromEngine");
+		return 0;
+	}
+	if (!interfaceVersion)
+		return 0;
+	if (*interfaceVersion != GS_ENGINE_INTERFACE_VERSION)
+	{
+		g_CServerPlugin.LogPrintf("GetEngineFunctions version mismatch; requested=%d ours=%d",
+			*interfaceVersion, GS_ENGINE_INTERFACE_VERSION);
+		*interfaceVersion = GS_ENGINE_INTERFACE_VERSION;
+		return 0;
+	}
+	memcpy(pengfuncsFromEngine, &engfuncs, sizeof(enginefuncs_t));
+	return 1;
+}

@@ -1,0 +1,595 @@
+// Loading the game library, maps, frames and entities.
+
+#include "GoldSrcSim.h"
+#include "SimEngine.h"
+
+#include "DynLib.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+namespace
+{
+enum
+{
+	STRING_POOL_SIZE = 1 << 20,
+};
+
+template <typename T>
+T SymbolAs(void* library, const char* name)
+{
+	void* symbol = VrlDlSym(library, name);
+	T fn;
+	static_assert(sizeof(fn) == sizeof(symbol), "function and data pointers differ");
+	memcpy(&fn, &symbol, sizeof(fn));
+	return fn;
+}
+} // namespace
+
+CGoldSrcSim::CGoldSrcSim()
+	: m_pWatch(nullptr), m_pLibrary(nullptr), m_pGlobals(nullptr), m_pEdicts(nullptr), m_pStrings(nullptr), m_pCvarList(nullptr)
+{
+	Reset();
+}
+
+CGoldSrcSim::~CGoldSrcSim()
+{
+	Unload();
+	for (auto& entry : m_Cvars)
+		delete entry.second;
+	m_Cvars.clear();
+}
+
+void CGoldSrcSim::Reset()
+{
+	memset(&m_EngineTable, 0, sizeof(m_EngineTable));
+	memset(&m_OwnFuncs, 0, sizeof(m_OwnFuncs));
+	memset(&m_Dll, 0, sizeof(m_Dll));
+	memset(&m_NewDll, 0, sizeof(m_NewDll));
+	memset(&m_Globals, 0, sizeof(m_Globals));
+	memset(&m_Standin, 0, sizeof(m_Standin));
+	m_pGlobals = nullptr;
+	m_iEdictCount = 0;
+	m_iStringsUsed = 0;
+	m_iStringsSize = 0;
+	m_World.Clear();
+	m_Clients.clear();
+	m_PrivateOwned.clear();
+	m_iNextUserId = 1;
+	m_bMapRunning = false;
+	m_iMapCount = 0;
+	m_iFrame = 0;
+	m_dTime = 0.0;
+	m_bLastExportFound = false;
+	for (auto& entry : m_Cvars)
+		delete entry.second;
+	m_Cvars.clear();
+	m_pCvarList = nullptr;
+	m_Commands.clear();
+	m_RegisteredOrder.clear();
+	m_strCommandBuffer.clear();
+	m_Cmd = CmdState();
+	m_DefaultClientCvars.clear();
+	m_PendingAnswers.clear();
+	m_bMessageOpen = false;
+	m_CurrentMessage = SimUserMessage();
+	ClearRecords();
+}
+
+void CGoldSrcSim::Error(const std::string& text)
+{
+	m_Errors.push_back(text);
+}
+
+void CGoldSrcSim::ErrorOnce(const std::string& text)
+{
+	for (const std::string& seen : m_Errors)
+		if (seen == text)
+			return;
+	m_Errors.push_back(text);
+}
+
+bool CGoldSrcSim::Load(const SimConfig& config)
+{
+	Unload();
+	m_strError.clear();
+	if (g_pGoldSrcSim)
+	{
+		m_strError = "another simulator is active";
+		return false;
+	}
+	Reset();
+	m_Config = config;
+	if (m_Config.iMaxClients < 1)
+		m_Config.iMaxClients = 1;
+	if (m_Config.iMaxEntities < m_Config.iMaxClients + 16)
+		m_Config.iMaxEntities = m_Config.iMaxClients + 16;
+	if (m_Config.iCvarAnswerDelay < 1)
+		m_Config.iCvarAnswerDelay = 1;
+
+	m_pEdicts = static_cast<edict_t*>(calloc(m_Config.iMaxEntities, sizeof(edict_t)));
+	m_pStrings = static_cast<char*>(calloc(STRING_POOL_SIZE, 1));
+	if (!m_pEdicts || !m_pStrings)
+	{
+		m_strError = "out of memory";
+		free(m_pEdicts);
+		free(m_pStrings);
+		m_pEdicts = nullptr;
+		m_pStrings = nullptr;
+		return false;
+	}
+	for (int i = 0; i < m_Config.iMaxEntities; i++)
+		m_pEdicts[i].free = 1;
+	m_iEdictCount = m_Config.iMaxClients + 1;
+	m_iStringsSize = STRING_POOL_SIZE;
+	m_iStringsUsed = 1; // offset 0 is ""
+	m_Clients.resize(m_Config.iMaxClients + 1);
+	for (Client& client : m_Clients)
+	{
+		client = Client();
+		client.bConnected = false;
+		client.bInGame = false;
+		client.iUserId = -1;
+		client.iPing = 0;
+		client.iBox = SIM_NO_BOX;
+		client.szAuthId[0] = client.szName[0] = client.szInfo[0] = '\0';
+	}
+	m_PrivateOwned.assign(m_Config.iMaxEntities, nullptr);
+
+	m_pGlobals = &m_Globals;
+	m_Globals.maxClients = m_Config.iMaxClients;
+	m_Globals.maxEntities = m_Config.iMaxEntities;
+	m_Globals.frametime = m_Config.flFrameTime;
+	m_Globals.pStringBase = m_pStrings;
+	m_dTime = m_Config.flMapStartTime;
+	m_Globals.time = static_cast<float>(m_dTime);
+
+	CreateNode("rcon_password", "", 0);
+	CreateNode("hostname", "Vorlin simulated server", 0);
+
+	CSimEngine::FillTable(&m_OwnFuncs);
+	m_EngineTable = m_OwnFuncs;
+	g_pGoldSrcSim = this;
+
+	m_pLibrary = VrlDlOpen(m_Config.strGameLibrary.c_str());
+	if (!m_pLibrary)
+	{
+		m_strError = "cannot open game library " + m_Config.strGameLibrary;
+		Unload();
+		return false;
+	}
+	GiveFnptrsToDllFn give = SymbolAs<GiveFnptrsToDllFn>(m_pLibrary, "GiveFnptrsToDll");
+	if (!give)
+	{
+		m_strError = "game library has no GiveFnptrsToDll";
+		Unload();
+		return false;
+	}
+	give(&m_EngineTable, m_pGlobals);
+	if (!LoadTables())
+	{
+		Unload();
+		return false;
+	}
+	BindStandin();
+	if (m_Dll.pfnGameInit)
+	{
+		CSimGameCall call(m_pWatch);
+		m_Dll.pfnGameInit();
+	}
+	return true;
+}
+
+bool CGoldSrcSim::LoadTables()
+{
+	if (m_Config.bUseEntityAPI2)
+	{
+		GetEntityAPI2Fn api2 = SymbolAs<GetEntityAPI2Fn>(m_pLibrary, "GetEntityAPI2");
+		if (!api2)
+		{
+			m_strError = "game library has no GetEntityAPI2";
+			return false;
+		}
+		int version = GS_DLL_INTERFACE_VERSION;
+		if (!api2(&m_Dll, &version))
+		{
+			m_strError = "GetEntityAPI2 refused version 140 (answered " + std::to_string(version) + ")";
+			return false;
+		}
+	}
+	else
+	{
+		GetEntityAPIFn api = SymbolAs<GetEntityAPIFn>(m_pLibrary, "GetEntityAPI");
+		if (!api)
+		{
+			m_strError = "game library has no GetEntityAPI";
+			return false;
+		}
+		if (!api(&m_Dll, GS_DLL_INTERFACE_VERSION))
+		{
+			m_strError = "GetEntityAPI refused version 140";
+			return false;
+		}
+	}
+	// The new table is optional for an engine.
+	GetNewDLLFunctionsFn newApi = SymbolAs<GetNewDLLFunctionsFn>(m_pLibrary, "GetNewDLLFunctions");
+	if (newApi)
+	{
+		int version = GS_NEWDLL_INTERFACE_VERSION;
+		if (!newApi(&m_NewDll, &version))
+		{
+			memset(&m_NewDll, 0, sizeof(m_NewDll));
+			Error("GetNewDLLFunctions refused version 1");
+		}
+	}
+	return true;
+}
+
+void CGoldSrcSim::Unload()
+{
+	if (m_pLibrary)
+	{
+		for (int slot = 1; slot <= m_Config.iMaxClients; slot++)
+			if (IsConnected(slot))
+				DropClient(slot);
+		if (m_NewDll.pfnGameShutdown)
+		{
+			CSimGameCall call(m_pWatch);
+			m_NewDll.pfnGameShutdown();
+		}
+	}
+	// Registered records live in the library: keep copies before it goes.
+	for (auto& entry : m_Cvars)
+	{
+		CvarNode* node = entry.second;
+		if (node->pCvar != &node->Own)
+		{
+			node->Own.flags = node->pCvar->flags;
+			node->pCvar = &node->Own;
+		}
+		node->Own.name = node->strName.c_str();
+		node->Own.string = node->strValue.c_str();
+		node->Own.next = nullptr;
+	}
+	m_pCvarList = nullptr;
+	if (m_pEdicts)
+		for (int i = 0; i < m_Config.iMaxEntities; i++)
+			FreePrivate(i, false);
+	if (m_Standin.pLibrary)
+		VrlDlClose(m_Standin.pLibrary);
+	memset(&m_Standin, 0, sizeof(m_Standin));
+	if (m_pLibrary)
+		VrlDlClose(m_pLibrary);
+	m_pLibrary = nullptr;
+	if (g_pGoldSrcSim == this)
+		g_pGoldSrcSim = nullptr;
+	free(m_pEdicts);
+	free(m_pStrings);
+	m_pEdicts = nullptr;
+	m_pStrings = nullptr;
+	m_Globals.pStringBase = nullptr;
+	m_pGlobals = nullptr;
+	m_bMapRunning = false;
+}
+
+edict_t* CGoldSrcSim::EdictAt(int index) const
+{
+	if (!m_pEdicts || index < 0 || index >= m_Config.iMaxEntities)
+		return nullptr;
+	return &m_pEdicts[index];
+}
+
+edict_t* CGoldSrcSim::GetEdict(int index) const
+{
+	return EdictAt(index);
+}
+
+entvars_t* CGoldSrcSim::GetVars(int index) const
+{
+	edict_t* edict = EdictAt(index);
+	return edict ? &edict->v : nullptr;
+}
+
+int CGoldSrcSim::IndexOf(const edict_t* edict) const
+{
+	if (!edict || !m_pEdicts)
+		return 0;
+	ptrdiff_t index = edict - m_pEdicts;
+	if (index < 0 || index >= m_Config.iMaxEntities)
+	{
+		CSimEngine::ReportError("an edict that is not the engine's was passed");
+		return 0;
+	}
+	return static_cast<int>(index);
+}
+
+edict_t* CGoldSrcSim::EngEdictOfVars(entvars_t* pev)
+{
+	if (!pev || !m_pEdicts)
+		return nullptr;
+	const char* base = reinterpret_cast<const char*>(m_pEdicts);
+	ptrdiff_t offset = reinterpret_cast<const char*>(pev) - base - static_cast<ptrdiff_t>(offsetof(edict_t, v));
+	if (offset < 0 || offset % static_cast<ptrdiff_t>(sizeof(edict_t)) != 0 || offset / static_cast<ptrdiff_t>(sizeof(edict_t)) >= m_Config.iMaxEntities)
+	{
+		ErrorOnce("pfnEdictOfVars: variables that belong to no edict");
+		return nullptr;
+	}
+	return &m_pEdicts[offset / static_cast<ptrdiff_t>(sizeof(edict_t))];
+}
+
+string_t CGoldSrcSim::AllocString(const char* text)
+{
+	if (!m_pStrings || !text || !*text)
+		return 0;
+	size_t len = strlen(text);
+	if (m_iStringsUsed + len + 1 > static_cast<size_t>(m_iStringsSize))
+	{
+		ErrorOnce("string pool full");
+		return 0;
+	}
+	string_t offset = m_iStringsUsed;
+	memcpy(m_pStrings + offset, text, len + 1);
+	m_iStringsUsed += static_cast<int>(len + 1);
+	return offset;
+}
+
+const char* CGoldSrcSim::GetString(string_t offset) const
+{
+	if (!m_pStrings || offset < 0 || offset >= m_iStringsUsed)
+		return "";
+	return m_pStrings + offset;
+}
+
+void* CGoldSrcSim::EngAllocPrivate(edict_t* edict, int size)
+{
+	int index = IndexOf(edict);
+	if (!edict || EdictAt(index) != edict)
+	{
+		ErrorOnce("pfnAllocEntPrivate without an engine edict");
+		return nullptr;
+	}
+	FreePrivate(index, false);
+	void* data = calloc(1, size > 0 ? static_cast<size_t>(size) : 1);
+	m_PrivateOwned[index] = data;
+	edict->pvPrivateData = data;
+	return data;
+}
+
+void CGoldSrcSim::EngFreePrivate(edict_t* edict)
+{
+	int index = IndexOf(edict);
+	if (edict && EdictAt(index) == edict)
+		FreePrivate(index, true);
+}
+
+void CGoldSrcSim::FreePrivate(int index, bool notifyGame)
+{
+	edict_t* edict = EdictAt(index);
+	if (!edict)
+		return;
+	if (edict->pvPrivateData && notifyGame && m_NewDll.pfnOnFreeEntPrivateData)
+	{
+		CSimGameCall call(m_pWatch);
+		m_NewDll.pfnOnFreeEntPrivateData(edict);
+	}
+	if (m_PrivateOwned[index])
+	{
+		if (edict->pvPrivateData == m_PrivateOwned[index])
+			edict->pvPrivateData = nullptr;
+		free(m_PrivateOwned[index]);
+		m_PrivateOwned[index] = nullptr;
+	}
+	edict->pvPrivateData = nullptr;
+}
+
+bool CGoldSrcSim::CallEntityExport(const char* className, edict_t* edict)
+{
+	EntityFn create = SymbolAs<EntityFn>(m_pLibrary, className);
+	m_bLastExportFound = create != nullptr;
+	if (create)
+	{
+		CSimGameCall call(m_pWatch);
+		create(&edict->v);
+	}
+	return m_bLastExportFound;
+}
+
+int CGoldSrcSim::AllocEdict()
+{
+	for (int i = m_Config.iMaxClients + 1; i < m_Config.iMaxEntities; i++)
+		if (m_pEdicts[i].free)
+			return i;
+	ErrorOnce("no free edict");
+	return -1;
+}
+
+void CGoldSrcSim::FreeEdict(int index)
+{
+	edict_t* edict = EdictAt(index);
+	if (!edict || edict->free)
+		return;
+	FreePrivate(index, true);
+	for (int box = m_World.FindByOwner(edict); box != SIM_NO_BOX; box = m_World.FindByOwner(edict))
+		m_World.RemoveBox(box);
+	edict->free = 1;
+	int count = m_Config.iMaxClients + 1;
+	for (int i = m_Config.iMaxEntities - 1; i > m_Config.iMaxClients; i--)
+		if (!m_pEdicts[i].free)
+		{
+			count = i + 1;
+			break;
+		}
+	m_iEdictCount = count;
+}
+
+int CGoldSrcSim::CreateNamed(const char* className, int index)
+{
+	edict_t* edict = EdictAt(index);
+	int serial = edict->serialnumber;
+	memset(edict, 0, sizeof(*edict));
+	edict->serialnumber = serial + 1;
+	edict->v.classname = AllocString(className);
+	edict->v.pContainingEntity = edict;
+	if (index >= m_iEdictCount)
+		m_iEdictCount = index + 1;
+	CallEntityExport(className, edict);
+	return index;
+}
+
+int CGoldSrcSim::CreateEntity(const char* className)
+{
+	if (!m_pLibrary || !className)
+		return -1;
+	int index = AllocEdict();
+	if (index < 0)
+		return -1;
+	return CreateNamed(className, index);
+}
+
+int CGoldSrcSim::CreateBoxEntity(const char* className, const float* absMins, const float* absMaxs)
+{
+	int index = CreateEntity(className);
+	if (index < 0)
+		return -1;
+	edict_t* edict = EdictAt(index);
+	for (int k = 0; k < 3; k++)
+	{
+		edict->v.mins[k] = edict->v.absmin[k] = absMins[k];
+		edict->v.maxs[k] = edict->v.absmax[k] = absMaxs[k];
+	}
+	edict->v.solid = SOLID_BSP;
+	if (m_World.AddBox(absMins, absMaxs, className, false, edict) == SIM_NO_BOX)
+		ErrorOnce("world full");
+	return index;
+}
+
+int CGoldSrcSim::AddWorldBox(const float* absMins, const float* absMaxs)
+{
+	edict_t* world = EdictAt(0);
+	if (!world || world->free)
+	{
+		ErrorOnce("AddWorldBox before a map start");
+		return SIM_NO_BOX;
+	}
+	int box = m_World.AddBox(absMins, absMaxs, "worldspawn", false, world);
+	if (box == SIM_NO_BOX)
+		ErrorOnce("world full");
+	return box;
+}
+
+void CGoldSrcSim::RemoveEntity(int index)
+{
+	if (index <= m_Config.iMaxClients)
+		return; // the world and client slots stay
+	FreeEdict(index);
+}
+
+void CGoldSrcSim::FreeEntities()
+{
+	for (int i = m_Config.iMaxClients + 1; i < m_Config.iMaxEntities; i++)
+		FreeEdict(i);
+	edict_t* world = EdictAt(0);
+	if (!world->free)
+	{
+		FreePrivate(0, true);
+		world->free = 1;
+	}
+	m_World.Clear();
+	for (Client& client : m_Clients)
+		client.iBox = SIM_NO_BOX;
+}
+
+bool CGoldSrcSim::StartMap(const char* mapName)
+{
+	if (!m_pLibrary)
+		return false;
+	if (m_bMapRunning && m_Dll.pfnServerDeactivate)
+	{
+		CSimGameCall call(m_pWatch);
+		m_Dll.pfnServerDeactivate();
+	}
+	FreeEntities();
+	m_dTime = m_Config.flMapStartTime;
+	m_Globals.time = static_cast<float>(m_dTime);
+	m_Globals.mapname = AllocString(mapName ? mapName : "");
+	CreateNamed("worldspawn", 0);
+	for (int slot = 1; slot <= m_Config.iMaxClients; slot++)
+		if (IsConnected(slot))
+			SyncPlayerBox(slot);
+	bool reenter = m_iMapCount > 0;
+	m_bMapRunning = true;
+	m_iMapCount++;
+	if (m_Dll.pfnServerActivate)
+	{
+		CSimGameCall call(m_pWatch);
+		m_Dll.pfnServerActivate(m_pEdicts, m_iEdictCount, m_Config.iMaxClients);
+	}
+	else
+		ErrorOnce("game table has no pfnServerActivate");
+	if (reenter)
+		for (int slot = 1; slot <= m_Config.iMaxClients; slot++)
+			if (IsConnected(slot))
+				ActivateClient(slot);
+	return true;
+}
+
+void CGoldSrcSim::SetTime(float time)
+{
+	m_dTime = time;
+	m_Globals.time = time;
+}
+
+void CGoldSrcSim::RunFrame()
+{
+	if (!m_pLibrary || !m_bMapRunning)
+	{
+		ErrorOnce("RunFrame without a running map");
+		return;
+	}
+	m_iFrame++;
+	m_Globals.frameCount = m_iFrame;
+	ExecuteCommandBuffer();
+	DeliverAnswers();
+	m_dTime += m_Config.flFrameTime;
+	m_Globals.time = static_cast<float>(m_dTime);
+	m_Globals.frametime = m_Config.flFrameTime;
+	if (m_Dll.pfnStartFrame)
+	{
+		CSimGameCall call(m_pWatch);
+		m_Dll.pfnStartFrame();
+	}
+	else
+		ErrorOnce("game table has no pfnStartFrame");
+	SendClientUpdates();
+}
+
+void CGoldSrcSim::RunFrames(int count)
+{
+	for (int i = 0; i < count; i++)
+		RunFrame();
+}
+
+void CGoldSrcSim::EngTraceLine(const float* start, const float* end, int noMonsters, edict_t* skip, TraceResult* result)
+{
+	if (!start || !end || !result)
+	{
+		ErrorOnce("pfnTraceLine with a null argument");
+		return;
+	}
+	if (m_pWatch)
+		m_pWatch->OnEnterTrace();
+	for (int slot = 1; slot <= m_Config.iMaxClients; slot++)
+		SyncPlayerBox(slot);
+	int skipBox = skip ? m_World.FindByOwner(skip) : SIM_NO_BOX;
+	SimTrace trace;
+	m_World.TraceLine(start, end, noMonsters == ignore_monsters, skipBox, &trace);
+	memset(result, 0, sizeof(*result));
+	result->flFraction = trace.flFraction;
+	memcpy(result->vecEndPos, trace.vecEndPos, sizeof(result->vecEndPos));
+	result->fStartSolid = trace.bStartSolid ? 1 : 0;
+	result->fInOpen = trace.bStartSolid ? 0 : 1;
+	if (trace.iHit != SIM_NO_BOX && trace.flFraction < 1.0f)
+		result->pHit = static_cast<edict_t*>(m_World.GetBox(trace.iHit)->pOwner);
+	if (m_pWatch)
+		m_pWatch->OnLeaveTrace();
+}

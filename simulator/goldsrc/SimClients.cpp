@@ -1,0 +1,469 @@
+// Clients: connecting, entering, leaving, their commands, their answers to
+// cvar queries and the updates the engine builds for them.
+
+#include "GoldSrcSim.h"
+#include "SimEngine.h"
+
+#include <stdio.h>
+#include <string.h>
+
+namespace
+{
+const char BAD_CVAR_REQUEST[] = "Bad CVAR request";
+
+void CopyText(char* dest, size_t size, const char* text)
+{
+	snprintf(dest, size, "%s", text ? text : "");
+}
+} // namespace
+
+CGoldSrcSim::Client* CGoldSrcSim::ClientAt(int slot)
+{
+	if (slot < 1 || slot >= static_cast<int>(m_Clients.size()))
+		return nullptr;
+	return &m_Clients[slot];
+}
+
+const CGoldSrcSim::Client* CGoldSrcSim::ClientAt(int slot) const
+{
+	if (slot < 1 || slot >= static_cast<int>(m_Clients.size()))
+		return nullptr;
+	return &m_Clients[slot];
+}
+
+bool CGoldSrcSim::IsConnected(int slot) const
+{
+	const Client* client = ClientAt(slot);
+	return client && client->bConnected;
+}
+
+bool CGoldSrcSim::IsInGame(int slot) const
+{
+	const Client* client = ClientAt(slot);
+	return client && client->bConnected && client->bInGame;
+}
+
+int CGoldSrcSim::GetUserId(int slot) const
+{
+	const Client* client = ClientAt(slot);
+	return client && client->bConnected ? client->iUserId : -1;
+}
+
+int CGoldSrcSim::FindSlotByUserId(int userId) const
+{
+	for (int slot = 1; slot < static_cast<int>(m_Clients.size()); slot++)
+		if (m_Clients[slot].bConnected && m_Clients[slot].iUserId == userId)
+			return slot;
+	return 0;
+}
+
+int CGoldSrcSim::ConnectClient(const char* name, const char* authId, int slot, bool enter)
+{
+	if (!m_pLibrary)
+		return 0;
+	if (slot == 0)
+	{
+		for (int i = 1; i <= m_Config.iMaxClients; i++)
+			if (!m_Clients[i].bConnected)
+			{
+				slot = i;
+				break;
+			}
+		if (slot == 0)
+			return 0;
+	}
+	Client* client = ClientAt(slot);
+	if (!client || client->bConnected)
+		return 0;
+
+	std::map<std::string, std::string> cvars = m_DefaultClientCvars;
+	client->Cvars.swap(cvars);
+	CopyText(client->szName, sizeof(client->szName), name);
+	CopyText(client->szAuthId, sizeof(client->szAuthId), authId);
+	snprintf(client->szInfo, sizeof(client->szInfo), "\\name\\%s", client->szName);
+	client->iUserId = m_iNextUserId++;
+	client->iPing = 0;
+	client->bInGame = false;
+
+	edict_t* edict = EdictAt(slot);
+	int serial = edict->serialnumber;
+	FreePrivate(slot, false);
+	memset(edict, 0, sizeof(*edict));
+	edict->serialnumber = serial + 1;
+	edict->v.classname = AllocString("player");
+	edict->v.netname = AllocString(client->szName);
+	edict->v.pContainingEntity = edict;
+	const float mins[3] = { -16.0f, -16.0f, -36.0f };
+	const float maxs[3] = { 16.0f, 16.0f, 36.0f };
+	memcpy(edict->v.mins, mins, sizeof(mins));
+	memcpy(edict->v.maxs, maxs, sizeof(maxs));
+	edict->v.view_ofs[2] = 17.0f;
+	edict->v.solid = SOLID_SLIDEBOX;
+	edict->v.deadflag = DEAD_NO;
+	edict->v.health = 100.0f;
+
+	char address[32];
+	snprintf(address, sizeof(address), "10.0.0.%d:27005", slot);
+	char reject[128] = "";
+	bool accepted = true;
+	if (m_Dll.pfnClientConnect)
+	{
+		CSimGameCall call(m_pWatch);
+		accepted = m_Dll.pfnClientConnect(edict, client->szName, address, reject) != 0;
+	}
+	if (!accepted)
+	{
+		Print(std::string("Client refused: ") + reject + "\n");
+		edict->free = 1;
+		return 0;
+	}
+	client->bConnected = true;
+	CallEntityExport("player", edict);
+	SyncPlayerBox(slot);
+	if (enter)
+		EnterClient(slot);
+	return slot;
+}
+
+bool CGoldSrcSim::EnterClient(int slot)
+{
+	Client* client = ClientAt(slot);
+	if (!client || !client->bConnected)
+		return false;
+	if (m_Dll.pfnClientPutInServer)
+	{
+		CSimGameCall call(m_pWatch);
+		m_Dll.pfnClientPutInServer(EdictAt(slot));
+	}
+	else
+		ErrorOnce("game table has no pfnClientPutInServer");
+	client->bInGame = true;
+	return true;
+}
+
+// A map change: the client comes back on the new map.
+void CGoldSrcSim::ActivateClient(int slot)
+{
+	Client* client = ClientAt(slot);
+	char reject[128] = "";
+	char address[32];
+	snprintf(address, sizeof(address), "10.0.0.%d:27005", slot);
+	CSimGameCall call(m_pWatch);
+	if (m_Dll.pfnClientConnect)
+		m_Dll.pfnClientConnect(EdictAt(slot), client->szName, address, reject);
+	if (client->bInGame && m_Dll.pfnClientPutInServer)
+		m_Dll.pfnClientPutInServer(EdictAt(slot));
+}
+
+bool CGoldSrcSim::DisconnectClient(int slot)
+{
+	if (!IsConnected(slot))
+		return false;
+	DropClient(slot);
+	return true;
+}
+
+void CGoldSrcSim::DropClient(int slot)
+{
+	Client* client = ClientAt(slot);
+	edict_t* edict = EdictAt(slot);
+	if (m_Dll.pfnClientDisconnect)
+	{
+		CSimGameCall call(m_pWatch);
+		m_Dll.pfnClientDisconnect(edict);
+	}
+	else
+		ErrorOnce("game table has no pfnClientDisconnect");
+	client->bConnected = false;
+	client->bInGame = false;
+	client->Cvars.clear();
+	SyncPlayerBox(slot);
+	FreePrivate(slot, true);
+	edict->free = 1;
+}
+
+void CGoldSrcSim::SetPing(int slot, int ping)
+{
+	Client* client = ClientAt(slot);
+	if (client)
+		client->iPing = ping;
+}
+
+void CGoldSrcSim::RenameClient(int slot, const char* name)
+{
+	Client* client = ClientAt(slot);
+	if (!client || !client->bConnected)
+		return;
+	CopyText(client->szName, sizeof(client->szName), name);
+	snprintf(client->szInfo, sizeof(client->szInfo), "\\name\\%s", client->szName);
+	edict_t* edict = EdictAt(slot);
+	edict->v.netname = AllocString(client->szName);
+	if (m_Dll.pfnClientUserInfoChanged)
+	{
+		CSimGameCall call(m_pWatch);
+		m_Dll.pfnClientUserInfoChanged(edict, client->szInfo);
+	}
+}
+
+void CGoldSrcSim::SetOrigin(int index, float x, float y, float z)
+{
+	edict_t* edict = EdictAt(index);
+	if (!edict)
+		return;
+	edict->v.origin[0] = x;
+	edict->v.origin[1] = y;
+	edict->v.origin[2] = z;
+	if (index >= 1 && index <= m_Config.iMaxClients)
+		SyncPlayerBox(index);
+}
+
+// A player's body is a monster box that follows the entity.
+void CGoldSrcSim::SyncPlayerBox(int slot)
+{
+	Client* client = ClientAt(slot);
+	if (!client)
+		return;
+	const entvars_t& v = EdictAt(slot)->v;
+	bool active = client->bConnected && v.solid != SOLID_NOT;
+	if (client->iBox == SIM_NO_BOX)
+	{
+		if (!active)
+			return;
+		const float zero[3] = { 0.0f, 0.0f, 0.0f };
+		client->iBox = m_World.AddBox(zero, zero, "player", true, EdictAt(slot));
+		if (client->iBox == SIM_NO_BOX)
+		{
+			ErrorOnce("world full");
+			return;
+		}
+	}
+	SimBox* box = m_World.GetBox(client->iBox);
+	float mins[3], maxs[3];
+	for (int k = 0; k < 3; k++)
+	{
+		mins[k] = v.origin[k] + v.mins[k];
+		maxs[k] = v.origin[k] + v.maxs[k];
+	}
+	m_World.SetBox(client->iBox, mins, maxs);
+	box->bActive = active;
+}
+
+void CGoldSrcSim::ClientCommand(int slot, const char* line)
+{
+	std::vector<std::string> words;
+	std::string args;
+	Tokenize(line ? line : "", &words, &args);
+	if (words.empty())
+		return;
+	edict_t* edict = EdictAt(slot);
+	if (!edict || slot < 1 || slot > m_Config.iMaxClients)
+	{
+		ErrorOnce("ClientCommand for a slot outside the clients");
+		return;
+	}
+	CmdState saved = m_Cmd;
+	m_Cmd.Words = words;
+	m_Cmd.strArgs = args;
+	if (m_Dll.pfnClientCommand)
+	{
+		CSimGameCall call(m_pWatch);
+		m_Dll.pfnClientCommand(edict);
+	}
+	m_Cmd = saved;
+}
+
+void CGoldSrcSim::ClientCommandWords(int slot, const std::vector<std::string>& words)
+{
+	if (words.empty())
+		return;
+	edict_t* edict = EdictAt(slot);
+	if (!edict || slot < 1 || slot > m_Config.iMaxClients)
+	{
+		ErrorOnce("ClientCommand for a slot outside the clients");
+		return;
+	}
+	CmdState saved = m_Cmd;
+	m_Cmd.Words = words;
+	m_Cmd.strArgs.clear();
+	for (size_t i = 1; i < words.size(); i++)
+	{
+		if (i > 1)
+			m_Cmd.strArgs += ' ';
+		m_Cmd.strArgs += words[i];
+	}
+	if (m_Dll.pfnClientCommand)
+	{
+		CSimGameCall call(m_pWatch);
+		m_Dll.pfnClientCommand(edict);
+	}
+	m_Cmd = saved;
+}
+
+const char* CGoldSrcSim::EngCmdArgv(int i) const
+{
+	if (i < 0 || i >= static_cast<int>(m_Cmd.Words.size()))
+		return "";
+	return m_Cmd.Words[i].c_str();
+}
+
+void CGoldSrcSim::SetClientCvar(int slot, const char* name, const char* value)
+{
+	Client* client = ClientAt(slot);
+	if (client && name)
+		client->Cvars[name] = value ? value : "";
+}
+
+void CGoldSrcSim::RemoveClientCvar(int slot, const char* name)
+{
+	Client* client = ClientAt(slot);
+	if (client && name)
+		client->Cvars.erase(name);
+}
+
+void CGoldSrcSim::SetDefaultClientCvar(const char* name, const char* value)
+{
+	if (name)
+		m_DefaultClientCvars[name] = value ? value : "";
+}
+
+void CGoldSrcSim::InjectCvarAnswer(int slot, int requestId, const char* name, const char* value)
+{
+	if (!IsConnected(slot))
+		return;
+	m_PendingAnswers.push_back({ m_iFrame + 1, slot, m_Clients[slot].iUserId, requestId, name ? name : "", value ? value : "" });
+}
+
+// Bots have no connection and never answer; everybody else answers on a
+// later frame, "Bad CVAR request" for a variable the client lacks.
+void CGoldSrcSim::EngQueryCvar(const edict_t* edict, const char* name, int requestId)
+{
+	int slot = IndexOf(edict);
+	std::string cvarName = name ? name : "";
+	m_CvarQueries.push_back({ m_iFrame, slot, requestId, cvarName });
+	if (!IsConnected(slot))
+	{
+		Print("QueryClientCvarValue2: not a client\n");
+		return;
+	}
+	const Client& client = m_Clients[slot];
+	if (strcmp(client.szAuthId, "BOT") == 0)
+		return;
+	auto found = client.Cvars.find(cvarName);
+	std::string value = found != client.Cvars.end() ? found->second : std::string(BAD_CVAR_REQUEST);
+	m_PendingAnswers.push_back({ m_iFrame + m_Config.iCvarAnswerDelay, slot, client.iUserId, requestId, cvarName, value });
+}
+
+void CGoldSrcSim::DeliverAnswers()
+{
+	std::vector<PendingAnswer> due;
+	std::vector<PendingAnswer> later;
+	for (PendingAnswer& answer : m_PendingAnswers)
+		(answer.iDueFrame <= m_iFrame ? due : later).push_back(answer);
+	m_PendingAnswers.swap(later);
+	for (const PendingAnswer& answer : due)
+	{
+		// An answer from an earlier connection of the slot is lost with it.
+		if (!IsConnected(answer.iSlot) || m_Clients[answer.iSlot].iUserId != answer.iUserId)
+			continue;
+		m_CvarAnswers.push_back({ m_iFrame, answer.iSlot, answer.iRequestId, answer.strName, answer.strValue });
+		edict_t* edict = EdictAt(answer.iSlot);
+		CSimGameCall call(m_pWatch);
+		if (m_NewDll.pfnCvarValue2)
+			m_NewDll.pfnCvarValue2(edict, answer.iRequestId, answer.strName.c_str(), answer.strValue.c_str());
+		else if (m_NewDll.pfnCvarValue)
+			m_NewDll.pfnCvarValue(edict, answer.strValue.c_str());
+	}
+}
+
+void CGoldSrcSim::SendClientUpdates()
+{
+	unsigned char visibility[512];
+	memset(visibility, 0xff, sizeof(visibility));
+	for (int viewer = 1; viewer <= m_Config.iMaxClients; viewer++)
+	{
+		if (!IsInGame(viewer))
+			continue;
+		if (!m_Config.bPackForBots && strcmp(m_Clients[viewer].szAuthId, "BOT") == 0)
+			continue;
+		SimPackRecord record;
+		record.iFrame = m_iFrame;
+		record.iViewer = viewer;
+		edict_t* host = EdictAt(viewer);
+		for (int e = 1; e < m_iEdictCount; e++)
+		{
+			edict_t* ent = EdictAt(e);
+			bool player = e <= m_Config.iMaxClients;
+			if (player ? !IsInGame(e) : ent->free != 0)
+				continue;
+			entity_state_t state;
+			memset(&state, 0, sizeof(state));
+			int sent = 1;
+			if (m_Dll.pfnAddToFullPack)
+			{
+				{
+					CSimGameCall call(m_pWatch);
+					sent = m_Dll.pfnAddToFullPack(&state, e, ent, host, 0, player ? 1 : 0, visibility);
+				}
+				if (m_pWatch)
+					m_pWatch->OnPacked(e, viewer, sent);
+			}
+			else
+				ErrorOnce("game table has no pfnAddToFullPack");
+			if (sent)
+				record.SentEntities.push_back(e);
+			if (player)
+				(sent ? record.SentPlayers : record.WithheldPlayers).push_back(e);
+		}
+		m_Packs.push_back(record);
+	}
+}
+
+std::vector<int> CGoldSrcSim::LastSentPlayers(int viewer) const
+{
+	for (auto it = m_Packs.rbegin(); it != m_Packs.rend(); ++it)
+		if (it->iViewer == viewer)
+			return it->SentPlayers;
+	return std::vector<int>();
+}
+
+bool CGoldSrcSim::WasSentLastFrame(int viewer, int target) const
+{
+	for (auto it = m_Packs.rbegin(); it != m_Packs.rend(); ++it)
+		if (it->iViewer == viewer)
+		{
+			for (int e : it->SentEntities)
+				if (e == target)
+					return true;
+			return false;
+		}
+	return false;
+}
+
+void CGoldSrcSim::EngGetPlayerStats(const edict_t* edict, int* ping, int* loss)
+{
+	int slot = IndexOf(edict);
+	if (ping)
+		*ping = IsConnected(slot) ? m_Clients[slot].iPing : 0;
+	if (loss)
+		*loss = 0;
+}
+
+int CGoldSrcSim::EngUserId(edict_t* edict)
+{
+	int slot = IndexOf(edict);
+	return IsConnected(slot) ? m_Clients[slot].iUserId : -1;
+}
+
+const char* CGoldSrcSim::EngAuthId(edict_t* edict)
+{
+	int slot = IndexOf(edict);
+	return IsConnected(slot) ? m_Clients[slot].szAuthId : "";
+}
+
+void CGoldSrcSim::EngClientPrintf(edict_t* edict, int type, const char* text)
+{
+	int slot = IndexOf(edict);
+	if (!IsConnected(slot))
+		ErrorOnce("pfnClientPrintf to a non-client");
+	m_ClientPrints.push_back({ m_iFrame, slot, type, text ? text : "" });
+}

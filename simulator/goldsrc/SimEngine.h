@@ -1,0 +1,53 @@
+#ifndef VRL_SIMENGINE_H
+#define VRL_SIMENGINE_H
+
+// The simulator's engine functions, as the table holds them.
+
+#include "goldsrc_api.h"
+
+#include <string>
+
+class CGoldSrcSim;
+extern CGoldSrcSim* g_pGoldSrcSim; // the active simulator, set by Load
+
+struct CSimEngine
+{
+	static void FillTable(enginefuncs_t* table);
+	static void ReportError(const std::string& text);
+
+	static edict_t* EdictOfVars(entvars_t* pev);
+	static void TraceLine(const float* v1, const float* v2, int noMonsters, edict_t* skip, TraceResult* ptr);
+	static void ServerCommand(const char* str);
+	static void MessageBegin(int dest, int type, const float* origin, edict_t* ed);
+	static void MessageEnd();
+	static void WriteByte(int v);
+	static void WriteChar(int v);
+	static void WriteShort(int v);
+	static void WriteLong(int v);
+	static void WriteAngle(float v);
+	static void WriteCoord(float v);
+	static void WriteString(const char* sz);
+	static void WriteEntity(int v);
+	static void CVarRegister(cvar_t* cvar);
+	static float CVarGetFloat(const char* name);
+	static const char* CVarGetString(const char* name);
+	static void CVarSetText(const char* name, const char* value);
+	static void AlertMessage(int type, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+	static void* AllocEntPrivate(edict_t* edict, int32_t cb);
+	static void FreeEntPrivate(edict_t* edict);
+	static int IndexOfEdict(const edict_t* edict);
+	static edict_t* EntityOfIndex(int index);
+	static void ClientPrintf(edict_t* edict, int type, const char* msg);
+	static void ServerPrint(const char* msg);
+	static const char* CmdArgs();
+	static const char* CmdArgv(int i);
+	static int CmdArgc();
+	static void GetGameDir(char* buffer);
+	static int GetPlayerUserId(edict_t* edict);
+	static void GetPlayerStats(const edict_t* edict, int* ping, int* loss);
+	static void AddServerCommand(const char* name, void (*handler)());
+	static const char* GetPlayerAuthId(edict_t* edict);
+	static void QueryClientCvarValue2(const edict_t* edict, const char* name, int requestId);
+};
+
+#endif
