@@ -54,6 +54,7 @@ public:
 	long long Traces() const { return m_Server.m_World.m_llTraces; }
 
 private:
+	void SetPair(BenchPairKind kind, const char* name, CPlayer* viewer, int target, bool sent, int traces);
 	void SetSegments(BenchPairKind kind, int target, int count);
 
 	CTestServer m_Server;

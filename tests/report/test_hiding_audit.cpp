@@ -40,6 +40,11 @@ struct TruthCase
 	bool visible;
 };
 
+void PrintTo(const TruthCase& c, std::ostream* out)
+{
+	*out << c.name;
+}
+
 class HidingTruth : public ::testing::TestWithParam<TruthCase>
 {
 };
@@ -71,8 +76,9 @@ INSTANTIATE_TEST_SUITE_P(Worlds, HidingTruth, ::testing::Values(
 	TruthCase{ "slit_centre_only", { SLIT[0], SLIT[1], SLIT[2] }, 1, false },
 	// A wall the target stands against, behind it: touching is not hiding.
 	TruthCase{ "wall_touching_behind", { { { 232, -200, -200 }, { 240, 200, 200 }, "worldspawn", false } }, 5, true },
-	// A wall covering the lower half only: the head shows.
-	TruthCase{ "low_wall", { { { 98, -200, -200 }, { 102, 200, 10 }, "worldspawn", false } }, 5, true }),
+	// A wall up to z = 17 leaves only the top edge of the near face in sight:
+	// the samples must reach the box's faces, not stop inside it.
+	TruthCase{ "top_edge_only", { { { 98, -200, -200 }, { 102, 200, 17 }, "worldspawn", false } }, 5, true }),
 	[](const ::testing::TestParamInfo<TruthCase>& param) { return std::string(param.param.name); });
 
 TEST(HidingAudit, ExhaustiveSampleCountsClearLines)
