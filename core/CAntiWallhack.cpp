@@ -188,8 +188,10 @@ bool CAntiWallhack::CheckWall(CPlayer* viewer, CPlayer* target)
 	int w = target->m_iIndex;
 	// Both directions must have been found hidden: one alone may come from
 	// the other player's different latency.
+#ifndef VRL_BENCH_NO_PAIR_MEMORY // defined only by the benchmark's comparison build
 	if (m_ppbRecheck[v][w] == 0 && m_ppbRecheck[w][v] == 0)
 		return true;
+#endif
 
 	float eye[3];
 	float predicted[3];

@@ -123,15 +123,16 @@ bool CPlayer::IsSolid()
 
 // The reason of a kick or ban line comes from client text. It must stay one
 // quoted word of one command under the engine's splitting: '"' would close
-// the quotes early, ';' and line ends would start another command outside
-// them. It is cut so that the line keeps its closing quote within the 127
-// characters the command buffer takes.
+// the quotes early and let a ';' start another command, a line end always
+// starts one. A ';' inside intact quotes is plain text. The reason is cut so
+// that the line keeps its closing quote within the 127 characters the
+// command buffer takes.
 static void CopyReason(char* out, const char* in, int maxLen)
 {
 	int len = 0;
 	for (const char* s = in; *s && len < maxLen; s++)
 	{
-		if (*s == '"' || *s == ';' || *s == '\r' || *s == '\n')
+		if (*s == '"' || *s == '\r' || *s == '\n')
 			continue;
 		out[len++] = *s;
 	}

@@ -31,19 +31,25 @@ NEW_DLL_FUNCTIONS g_NEWDLLFUNCTIONS;
 static int InterfaceVersion = GS_DLL_INTERFACE_VERSION;
 static int NewInterfaceVersion = GS_NEWDLL_INTERFACE_VERSION;
 
+// The ten message hooks of the screen-fade watch, in their engine entries.
+static void PutMessageHooks(enginefuncs_t* table)
+{
+	table->pfnMessageBegin = CMessageSystem::Hooked_MessageBegin;
+	table->pfnMessageEnd = CMessageSystem::Hooked_MessageEnd;
+	table->pfnWriteByte = CMessageSystem::Hooked_WriteByte;
+	table->pfnWriteChar = CMessageSystem::Hooked_WriteChar;
+	table->pfnWriteShort = CMessageSystem::Hooked_WriteShort;
+	table->pfnWriteLong = CMessageSystem::Hooked_WriteLong;
+	table->pfnWriteAngle = CMessageSystem::Hooked_WriteAngle;
+	table->pfnWriteCoord = CMessageSystem::Hooked_WriteCoord;
+	table->pfnWriteString = CMessageSystem::Hooked_WriteString;
+	table->pfnWriteEntity = CMessageSystem::Hooked_WriteEntity;
+}
+
 enginefuncs_t engfuncs = [] {
 	enginefuncs_t t;
 	memset(&t, 0, sizeof(t));
-	t.pfnMessageBegin = CMessageSystem::Hooked_MessageBegin;
-	t.pfnMessageEnd = CMessageSystem::Hooked_MessageEnd;
-	t.pfnWriteByte = CMessageSystem::Hooked_WriteByte;
-	t.pfnWriteChar = CMessageSystem::Hooked_WriteChar;
-	t.pfnWriteShort = CMessageSystem::Hooked_WriteShort;
-	t.pfnWriteLong = CMessageSystem::Hooked_WriteLong;
-	t.pfnWriteAngle = CMessageSystem::Hooked_WriteAngle;
-	t.pfnWriteCoord = CMessageSystem::Hooked_WriteCoord;
-	t.pfnWriteString = CMessageSystem::Hooked_WriteString;
-	t.pfnWriteEntity = CMessageSystem::Hooked_WriteEntity;
+	PutMessageHooks(&t);
 	return t;
 }();
 
@@ -129,16 +135,7 @@ VRL_GS_ENTRY void GS_STDCALL GiveFnptrsToDll(enginefuncs_t* pengfuncsFromEngine,
 
 	// From here on the game library, which gets the engine's own table,
 	// writes every user message through the watch.
-	pengfuncsFromEngine->pfnMessageBegin = CMessageSystem::Hooked_MessageBegin;
-	pengfuncsFromEngine->pfnMessageEnd = CMessageSystem::Hooked_MessageEnd;
-	pengfuncsFromEngine->pfnWriteByte = CMessageSystem::Hooked_WriteByte;
-	pengfuncsFromEngine->pfnWriteChar = CMessageSystem::Hooked_WriteChar;
-	pengfuncsFromEngine->pfnWriteShort = CMessageSystem::Hooked_WriteShort;
-	pengfuncsFromEngine->pfnWriteLong = CMessageSystem::Hooked_WriteLong;
-	pengfuncsFromEngine->pfnWriteAngle = CMessageSystem::Hooked_WriteAngle;
-	pengfuncsFromEngine->pfnWriteCoord = CMessageSystem::Hooked_WriteCoord;
-	pengfuncsFromEngine->pfnWriteString = CMessageSystem::Hooked_WriteString;
-	pengfuncsFromEngine->pfnWriteEntity = CMessageSystem::Hooked_WriteEntity;
+	PutMessageHooks(pengfuncsFromEngine);
 
 	char gameDir[VRL_GAMEDIR_SIZE];
 	gameDir[0] = '\0';

@@ -48,11 +48,16 @@ void CSimWorld::RemoveBox(int index)
 		box->bActive = false;
 }
 
-SimBox* CSimWorld::GetBox(int index)
+const SimBox* CSimWorld::GetBox(int index) const
 {
 	if (index < 0 || index >= m_iCount)
 		return 0;
 	return &m_Boxes[index];
+}
+
+SimBox* CSimWorld::GetBox(int index)
+{
+	return const_cast<SimBox*>(static_cast<const CSimWorld*>(this)->GetBox(index));
 }
 
 int CSimWorld::FindByOwner(const void* owner) const

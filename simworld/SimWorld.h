@@ -40,6 +40,7 @@ public:
 	void SetBox(int index, const float* mins, const float* maxs);
 	void RemoveBox(int index);
 	SimBox* GetBox(int index);
+	const SimBox* GetBox(int index) const;
 	int GetCount() const { return m_iCount; }
 	int FindByOwner(const void* owner) const;
 

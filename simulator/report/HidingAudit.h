@@ -88,7 +88,7 @@ public:
 	bool Observe(int frame, int viewer, int target, const float* eye,
 		const float* targetAbsMins, const float* targetAbsMaxs, bool sent);
 
-	// The truth for one pair, without recording anything. With clearLines
+	// The truth for one pair; only the line count is recorded. With clearLines
 	// non-null every sample line is traced and the clear ones are counted;
 	// otherwise tracing stops at the first clear line.
 	bool Sample(const float* eye, const float* absMins, const float* absMaxs, int* clearLines = nullptr) const;

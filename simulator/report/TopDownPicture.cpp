@@ -274,7 +274,7 @@ void AppendGrid(std::string& svg, const CCanvas& canvas, const Extent& extent)
 void AppendBoxes(std::string& svg, const CCanvas& canvas, const CSimWorld& world, bool havePlayers, float feet, float head)
 {
 	// Read only: the world offers its boxes through a non-const accessor.
-	CSimWorld& boxes = const_cast<CSimWorld&>(world);
+	const CSimWorld& boxes = world;
 	static const BoxKind order[] = { BOX_FLOOR, BOX_WALL, BOX_ENTITY, BOX_DOOR, BOX_ROTATING_DOOR, BOX_OVERHEAD };
 	for (BoxKind kind : order)
 	{
@@ -407,7 +407,7 @@ bool PictureStateWithheld(PictureState state)
 
 std::string BuildTopDownSvg(const CSimWorld& world, const std::vector<PicturePlayer>& players, const char* title)
 {
-	CSimWorld& boxes = const_cast<CSimWorld&>(world);
+	const CSimWorld& boxes = world;
 	Extent extent = {};
 	bool havePlayers = !players.empty();
 	float feet = 0.0f, head = 0.0f;

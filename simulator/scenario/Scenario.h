@@ -117,7 +117,9 @@ struct ScenarioExpect
 	bool bNever = false;    // "no": the event must not happen in the range
 	int iViewer = 0;        // viewer, or the kicked client
 	int iTarget = 0;
+	std::vector<int> Except;  // nobody/everybody: players the rule leaves out
 	std::string strText;
+	std::string strSource;  // the line as written, for messages
 
 	bool IsPerFrame() const { return eKind == SENT || eKind == WITHHELD || eKind == NOBODY || eKind == EVERYBODY; }
 };

@@ -4,6 +4,7 @@
 
 #include "ShimFixture.h"
 
+#include <algorithm>
 
 namespace
 {
@@ -233,7 +234,9 @@ TEST_F(ShimTest, ForbiddenCvarKicksWithOneCommand)
 		EXPECT_EQ(commands[i].Words[1], "#" + std::to_string(kick.iUserId));
 		EXPECT_EQ(kick.strReason, commands[i].Words[2]);
 		EXPECT_EQ(kick.strReason.rfind("Detected: gl_picmip 2", 0), 0u);
-		EXPECT_EQ(kick.strReason.find_first_of("\";\r\n"), std::string::npos);
+		// Only the reason's own ";allowed:" remains: the answer's are gone.
+		EXPECT_EQ(kick.strReason.find_first_of("\"\r\n"), std::string::npos);
+		EXPECT_LE(std::count(kick.strReason.begin(), kick.strReason.end(), ';'), 1);
 		// The whole reason stands inside its quotes, the closing one included.
 		EXPECT_EQ(commands[i].strLine, "kick #" + std::to_string(kick.iUserId) + " \"" + kick.strReason + "\"");
 		EXPECT_LE(commands[i].strLine.size() + 1, 127u);

@@ -1,0 +1,369 @@
+// Playing a scenario: the set-up, the frame loop, the timed actions and the
+// watch over every decision about a player entity.
+
+#include "ScenarioRunner.h"
+
+#include <string.h>
+
+namespace
+{
+// Screen-fade times are counted in 1/4096 s.
+const float FADE_UNITS = 4096.0f;
+// A fade above this alpha leaves the screen white: a full flash.
+const int FULL_FLASH_ALPHA = 250;
+// The client's interpolation variable, as the engine names it.
+const char INTERP_CVAR[] = "ex_interp";
+// Entity slots the map's crates and doors may use beside the clients.
+const int SPARE_ENTITIES = 64;
+} // namespace
+
+CScenarioRunner::CScenarioRunner(const Scenario& scenario, const RunOptions& options)
+	: m_Scenario(scenario), m_Options(options), m_iSlots(scenario.Server.iSlots), m_iFrames(0), m_iFrame(0),
+	  m_iNextAction(0), m_iNextProgress(0)
+{
+	m_iFrames = scenario.Server.iFrames;
+	if (m_Options.iFrames > 0 && m_Options.iFrames < m_iFrames)
+		m_iFrames = m_Options.iFrames;
+	m_Players.resize(m_iSlots + 1);
+	for (Player& player : m_Players)
+	{
+		memset(player.vecPos, 0, sizeof(player.vecPos));
+		player.flFlashEnd = 0.0f;
+	}
+	for (size_t i = 0; i < scenario.Clients.size(); i++)
+		memcpy(m_Players[i + 1].vecPos, scenario.Clients[i].vecStart, sizeof(float) * 3);
+	m_Decisions.assign((m_iSlots + 1) * (m_iSlots + 1), DECISION_NONE);
+	m_HasUpdate.assign(m_iSlots + 1, false);
+	m_Expects.resize(scenario.Expects.size());
+}
+
+CScenarioRunner::~CScenarioRunner()
+{
+	// The library may call out while it is closed; nothing is watched then.
+	m_Sim.SetWatch(nullptr);
+	m_Sim.Unload();
+}
+
+const char* CScenarioRunner::Name(int slot) const
+{
+	if (slot >= 1 && slot <= static_cast<int>(m_Scenario.Clients.size()))
+		return m_Scenario.Clients[slot - 1].strName.c_str();
+	return "?";
+}
+
+void CScenarioRunner::Note(int line, const std::string& text)
+{
+	m_Stats.Notes.push_back(m_Scenario.strFile + ":" + std::to_string(line) + ": frame " + std::to_string(m_iFrame) + ": " + text);
+}
+
+bool CScenarioRunner::Load()
+{
+	SimConfig config;
+	config.strGameLibrary = m_Options.strShim;
+	config.strStandinLibrary = m_Options.strStandin;
+	config.strGameDir = m_Options.strGameDir;
+	config.iMaxClients = m_iSlots;
+	config.iMaxEntities = m_iSlots + 1 + static_cast<int>(m_Scenario.Boxes.size()) + SPARE_ENTITIES;
+	config.flFrameTime = m_Scenario.Server.flFrameTime;
+	config.iCvarAnswerDelay = m_Scenario.Server.iAnswerDelay;
+	// A bot's client is asked about too, so what the library decides for it shows.
+	config.bPackForBots = true;
+	m_Sim.SetWatch(this);
+	if (!m_Sim.Load(config))
+	{
+		m_strLoadError = "cannot load " + m_Options.strShim + ": " + m_Sim.GetError();
+		return false;
+	}
+	if (!m_Sim.HasStandin())
+	{
+		m_strLoadError = "the stand-in mod " + m_Options.strStandin + " could not be bound";
+		return false;
+	}
+	if (!m_Sim.StartMap(m_Scenario.Server.strMap.c_str()))
+	{
+		m_strLoadError = "the map did not start";
+		return false;
+	}
+	return true;
+}
+
+void CScenarioRunner::BuildMap()
+{
+	for (const ScenarioBox& box : m_Scenario.Boxes)
+	{
+		if (box.strClass == "worldspawn")
+			m_Sim.AddWorldBox(box.vecMins, box.vecMaxs);
+		else if (m_Sim.CreateBoxEntity(box.strClass.c_str(), box.vecMins, box.vecMaxs) < 0)
+			Note(box.iLine, "no entity left for the " + box.strClass);
+	}
+	if (m_Options.bAudit)
+		m_pAudit.reset(new CHidingAudit(m_Sim.World(), m_iSlots, m_Options.iAuditGrid));
+}
+
+void CScenarioRunner::Join(int slot)
+{
+	const ScenarioClient& client = m_Scenario.Clients[slot - 1];
+	if (m_Sim.IsConnected(slot))
+	{
+		Note(client.iLine, client.strName + " is in the game already");
+		return;
+	}
+	if (m_Sim.ConnectClient(client.strName.c_str(), client.strAuthId.c_str(), slot, true) != slot)
+	{
+		Note(client.iLine, client.strName + " was refused");
+		return;
+	}
+	m_Sim.SetTeam(slot, client.iTeam);
+	m_Sim.SetPing(slot, client.iPing);
+	m_Sim.SetClientCvar(slot, INTERP_CVAR, client.strInterp.c_str());
+	for (const ScenarioCvar& cvar : client.Cvars)
+		m_Sim.SetClientCvar(slot, cvar.strName.c_str(), cvar.strValue.c_str());
+	const float* pos = m_Players[slot].vecPos;
+	m_Sim.SetOrigin(slot, pos[0], pos[1], pos[2]);
+	memset(m_Sim.GetVars(slot)->velocity, 0, sizeof(float) * 3);
+	m_Players[slot].flFlashEnd = 0.0f;
+}
+
+void CScenarioRunner::Apply(const ScenarioAction& action)
+{
+	int slot = action.iClient;
+	Player* player = slot > 0 ? &m_Players[slot] : nullptr;
+	// Where a player stands and walks is kept while he is away too.
+	switch (action.eKind)
+	{
+	case ScenarioAction::JOIN:
+		Join(slot);
+		return;
+	case ScenarioAction::PLACE:
+		player->Walk.Stop();
+		memcpy(player->vecPos, action.vec, sizeof(action.vec));
+		if (m_Sim.IsConnected(slot))
+			m_Sim.SetOrigin(slot, action.vec[0], action.vec[1], action.vec[2]);
+		return;
+	case ScenarioAction::WALK:
+		player->Walk.Start(action);
+		return;
+	case ScenarioAction::STOP:
+		player->Walk.Stop();
+		return;
+	case ScenarioAction::CONSOLE:
+		m_Sim.ServerConsole(action.strText.c_str());
+		return;
+	default:
+		break;
+	}
+
+	if (slot > 0 && !m_Sim.IsConnected(slot))
+	{
+		Note(action.iLine, std::string(Name(slot)) + " is not in the game");
+		return;
+	}
+	switch (action.eKind)
+	{
+	case ScenarioAction::LEAVE:
+		m_Sim.DisconnectClient(slot);
+		break;
+	case ScenarioAction::FLASH:
+	{
+		int hold = static_cast<int>(action.flHold * FADE_UNITS + 0.5f);
+		int fade = static_cast<int>(action.flFade * FADE_UNITS + 0.5f);
+		// The end as the game's message gives it: now plus the hold.
+		float now = m_Sim.GetTime();
+		float end = action.iValue > FULL_FLASH_ALPHA ? now + static_cast<float>(hold) * (1.0f / FADE_UNITS) : 0.0f;
+		if (!m_Sim.Flash(slot > 0 ? slot : 0, fade, hold, action.iValue))
+		{
+			Note(action.iLine, "the stand-in refused the flash");
+			break;
+		}
+		for (int s = 1; s <= m_iSlots; s++)
+			if (slot == SCENARIO_ALL ? m_Sim.IsConnected(s) : s == slot)
+				m_Players[s].flFlashEnd = end;
+		break;
+	}
+	case ScenarioAction::COMMAND:
+		m_Sim.ClientCommand(slot, action.strText.c_str());
+		break;
+	case ScenarioAction::PING:
+		m_Sim.SetPing(slot, action.iValue);
+		break;
+	case ScenarioAction::TEAM:
+		m_Sim.SetTeam(slot, action.iValue);
+		break;
+	case ScenarioAction::SETCVAR:
+		m_Sim.SetClientCvar(slot, action.strText.c_str(), action.strValue.c_str());
+		break;
+	default:
+		break;
+	}
+}
+
+void CScenarioRunner::MovePlayers()
+{
+	float seconds = m_Scenario.Server.flFrameTime;
+	for (int slot = 1; slot <= static_cast<int>(m_Scenario.Clients.size()); slot++)
+	{
+		Player& player = m_Players[slot];
+		float before[3];
+		memcpy(before, player.vecPos, sizeof(before));
+		if (player.Walk.IsWalking())
+			player.Walk.Step(seconds, player.vecPos);
+		if (!m_Sim.IsConnected(slot))
+			continue;
+		m_Sim.SetOrigin(slot, player.vecPos[0], player.vecPos[1], player.vecPos[2]);
+		// The library predicts from the velocity: it is what the step was.
+		float* velocity = m_Sim.GetVars(slot)->velocity;
+		for (int k = 0; k < 3; k++)
+			velocity[k] = (player.vecPos[k] - before[k]) / seconds;
+	}
+}
+
+bool CScenarioRunner::IsFlashed(int slot) const
+{
+	return m_Players[slot].flFlashEnd > m_Sim.GetTime();
+}
+
+WithheldReason CScenarioRunner::ReasonFor(int viewer) const
+{
+	if (m_Scenario.Clients[viewer - 1].IsBot())
+		return WITHHELD_BOT_VIEWER;
+	if (IsFlashed(viewer))
+		return WITHHELD_FLASH;
+	return WITHHELD_WALL;
+}
+
+void CScenarioRunner::OnPacked(int iEnt, int iHost, int iResult)
+{
+	int clients = static_cast<int>(m_Scenario.Clients.size());
+	if (iHost < 1 || iHost > clients)
+		return;
+	m_HasUpdate[iHost] = true;
+	if (iEnt < 1 || iEnt > clients || iEnt == iHost)
+		return;
+	int traces = m_Clock.TracesInCall();
+	m_Decisions[iHost * (m_iSlots + 1) + iEnt] = iResult ? DECISION_SENT : DECISION_WITHHELD;
+	m_Stats.llAsked++;
+	if (traces > 0)
+		m_Stats.llTracedDecisions++;
+	WithheldReason reason = ReasonFor(iHost);
+	if (iResult)
+		m_Stats.llSent++;
+	else
+	{
+		m_Stats.llWithheld++;
+		m_Stats.llWithheldBy[reason]++;
+		if (reason == WITHHELD_WALL && traces == 0)
+			m_Stats.llFromMemory++;
+	}
+
+	// The audit judges the pairs the wall test decides: enemies, a viewer
+	// that is neither bot, relay nor flashed, a target that is no bot.
+	if (!m_pAudit || reason != WITHHELD_WALL)
+		return;
+	const ScenarioClient& viewer = m_Scenario.Clients[iHost - 1];
+	const ScenarioClient& target = m_Scenario.Clients[iEnt - 1];
+	if (viewer.IsRelay() || target.IsBot() || m_Sim.GetTeam(iHost) == m_Sim.GetTeam(iEnt))
+		return;
+	const entvars_t* v = m_Sim.GetVars(iHost);
+	const entvars_t* t = m_Sim.GetVars(iEnt);
+	float eye[3], mins[3], maxs[3];
+	for (int k = 0; k < 3; k++)
+	{
+		eye[k] = v->origin[k] + v->view_ofs[k];
+		mins[k] = t->origin[k] + t->mins[k];
+		maxs[k] = t->origin[k] + t->maxs[k];
+	}
+	m_pAudit->Observe(m_iFrame, iHost, iEnt, eye, mins, maxs, iResult != 0);
+}
+
+void CScenarioRunner::Harvest(int frame)
+{
+	m_FrameKicks = m_Sim.Kicks();
+	for (const SimKick& kick : m_FrameKicks)
+	{
+		m_Stats.Kicks.push_back(kick);
+		m_Stats.Kicks.back().iFrame = frame;
+	}
+	m_FrameChat = m_Sim.ChatLines();
+	for (const std::string& line : m_FrameChat)
+		m_Stats.ChatLines.push_back({ frame, line });
+	m_FrameConsole.clear();
+	std::string text = m_strConsoleTail + m_Sim.ConsoleText();
+	size_t start = 0;
+	for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start))
+	{
+		m_FrameConsole.push_back(text.substr(start, end - start));
+		start = end + 1;
+	}
+	m_strConsoleTail = text.substr(start);
+	m_Stats.llConsoleLines += static_cast<long long>(m_FrameConsole.size());
+	m_FrameLog.clear();
+	for (const SimLogLine& line : m_Sim.LogLines())
+		m_FrameLog.push_back(line.strText);
+	m_Stats.llQueries += static_cast<long long>(m_Sim.CvarQueries().size());
+	m_Stats.llAnswers += static_cast<long long>(m_Sim.CvarAnswers().size());
+	for (const std::string& error : m_Sim.Errors())
+		m_Stats.SimErrors.push_back("frame " + std::to_string(frame) + ": " + error);
+	// Records of a long match would fill the memory: they are read once.
+	m_Sim.ClearRecords();
+	m_Sim.ClearGameCalls();
+}
+
+void CScenarioRunner::Progress(int frame)
+{
+	if (!m_Options.pProgress || frame < m_iNextProgress)
+		return;
+	int percent = static_cast<int>(static_cast<long long>(frame) * 100 / m_iFrames);
+	fprintf(m_Options.pProgress, "vorlin_match: frame %d of %d (%d%%)\n", frame, m_iFrames, percent);
+	fflush(m_Options.pProgress);
+	int tenth = percent / 10 + 1;
+	m_iNextProgress = static_cast<int>((static_cast<long long>(m_iFrames) * tenth + 9) / 10);
+}
+
+bool CScenarioRunner::Run()
+{
+	if (!Load())
+		return false;
+	BuildMap();
+	m_iNextProgress = (m_iFrames + 9) / 10;
+
+	for (m_iFrame = 0; m_iFrame <= m_iFrames; m_iFrame++)
+	{
+		double gameBefore = m_Clock.GameSeconds();
+		double traceBefore = m_Clock.TraceSeconds();
+		for (size_t i = 0; i < m_Scenario.Clients.size(); i++)
+			if (m_Scenario.Clients[i].iJoinFrame == m_iFrame)
+				Join(static_cast<int>(i) + 1);
+		while (m_iNextAction < m_Scenario.Actions.size() && m_Scenario.Actions[m_iNextAction].iFrame == m_iFrame)
+			Apply(m_Scenario.Actions[m_iNextAction++]);
+		if (m_iFrame > 0)
+		{
+			MovePlayers();
+			memset(m_Decisions.data(), DECISION_NONE, m_Decisions.size());
+			m_HasUpdate.assign(m_iSlots + 1, false);
+			m_Sim.RunFrame();
+			for (int slot = 1; slot <= m_iSlots; slot++)
+				if (m_HasUpdate[slot])
+					m_Stats.llUpdates++;
+			m_Stats.iFramesPlayed = m_iFrame;
+		}
+		Harvest(m_iFrame);
+		CheckFrame(m_iFrame);
+		if (m_iFrame > 0)
+		{
+			WritePictures(m_iFrame);
+			double trace = m_Clock.TraceSeconds() - traceBefore;
+			m_Stats.FrameSeconds.push_back(static_cast<float>(m_Clock.GameSeconds() - gameBefore - trace));
+			m_Stats.FrameTraceSeconds.push_back(static_cast<float>(trace));
+			Progress(m_iFrame);
+		}
+	}
+	m_iFrame = m_iFrames;
+	m_Stats.llTraces = m_Clock.Traces();
+	Finish();
+	return true;
+}
+
+bool CScenarioRunner::Passed() const
+{
+	return m_strLoadError.empty() && m_Stats.iFailed == 0 && m_Stats.SimErrors.empty();
+}

@@ -1,0 +1,174 @@
+#ifndef VRL_SCENARIORUNNER_H
+#define VRL_SCENARIORUNNER_H
+
+// Plays a scenario through the real shim in the GoldSrc server simulator,
+// in front of the stand-in mod: builds the map, connects the clients, moves
+// them frame by frame, carries out the timed actions, watches every
+// decision the library makes about a player entity, checks the
+// expectations and gathers the figures of the summary.
+
+#include "GoldSrcSim.h"
+#include "HidingAudit.h"
+#include "LibraryClock.h"
+#include "Scenario.h"
+#include "SimWatch.h"
+#include "Walk.h"
+
+#include <stdio.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct PictureRequest
+{
+	std::string strViewer;
+	int iFrame = 0;
+	std::string strPath;
+};
+
+struct RunOptions
+{
+	std::string strShim;        // the library the simulator loads (vorlin_gs.so)
+	std::string strStandin;     // the stand-in mod behind it
+	std::string strGameDir;     // where the shim finds the mod
+	int iFrames = 0;            // 0: the scenario's length; else at most this many
+	bool bAudit = true;         // the hiding audit over every wall-decided pair
+	int iAuditGrid = 3;         // sample points per axis of the target's box
+	std::vector<PictureRequest> Pictures;
+	FILE* pProgress = nullptr;  // a line every tenth of the frames (null: none)
+};
+
+// Why a player entity was left out of a viewer's update, judged from
+// outside the library.
+enum WithheldReason
+{
+	WITHHELD_WALL,              // neither of the others
+	WITHHELD_FLASH,             // the scenario flashed the viewer fully and the hold lasts
+	WITHHELD_BOT_VIEWER,        // the viewer is a bot
+};
+
+struct ScenarioEvent
+{
+	int iFrame;
+	std::string strText;
+};
+
+struct MatchStats
+{
+	int iFramesPlayed = 0;
+	long long llUpdates = 0;        // client updates (one viewer, one frame)
+	long long llAsked = 0;          // other players' entities asked about
+	long long llSent = 0;
+	long long llWithheld = 0;
+	long long llWithheldBy[3] = { 0, 0, 0 };
+	long long llFromMemory = 0;     // withheld by wall without a trace: the pair memory answered
+	long long llTracedDecisions = 0;
+	long long llTraces = 0;         // pfnTraceLine calls of the library
+	long long llQueries = 0;
+	long long llAnswers = 0;
+	std::vector<SimKick> Kicks;
+	std::vector<ScenarioEvent> ChatLines;
+	long long llConsoleLines = 0;
+	std::vector<float> FrameSeconds;      // inside the library, traces excluded, per frame
+	std::vector<float> FrameTraceSeconds; // inside its traces, per frame
+	int iPassed = 0;
+	int iFailed = 0;
+	int iNotReached = 0;
+	std::vector<std::string> Failures;
+	std::vector<std::string> SimErrors;
+	std::vector<std::string> Notes;       // actions that could not be carried out
+	std::vector<std::string> Pictures;    // files written
+};
+
+class CScenarioRunner : private ISimWatch
+{
+public:
+	CScenarioRunner(const Scenario& scenario, const RunOptions& options);
+	~CScenarioRunner();
+	CScenarioRunner(const CScenarioRunner&) = delete;
+	CScenarioRunner& operator=(const CScenarioRunner&) = delete;
+
+	// False when the simulator could not load or start the library (see
+	// LoadError); otherwise the match was played and Passed tells.
+	bool Run();
+	const std::string& LoadError() const { return m_strLoadError; }
+	bool Passed() const;
+	const MatchStats& Stats() const { return m_Stats; }
+	const CHidingAudit* Audit() const { return m_pAudit.get(); }
+	void PrintSummary(FILE* out) const;
+
+private:
+	enum
+	{
+		DECISION_NONE = 0,
+		DECISION_SENT = 1,
+		DECISION_WITHHELD = 2,
+	};
+
+	struct Player
+	{
+		float vecPos[3];
+		float flFlashEnd;        // server time; 0 when not flashed
+		CWalk Walk;
+	};
+
+	struct ExpectState
+	{
+		bool bMatched = false;
+		bool bFailed = false;
+		std::string strDetail;
+	};
+
+	// ISimWatch
+	void OnEnterGame() override { m_Clock.EnterGame(); }
+	void OnLeaveGame() override { m_Clock.LeaveGame(); }
+	void OnEnterTrace() override { m_Clock.EnterTrace(); }
+	void OnLeaveTrace() override { m_Clock.LeaveTrace(); }
+	void OnPacked(int iEnt, int iHost, int iResult) override;
+
+	bool Load();
+	void BuildMap();
+	void Join(int slot);
+	void Apply(const ScenarioAction& action);
+	void Note(int line, const std::string& text);
+	void MovePlayers();
+	void Harvest(int frame);
+	void CheckFrame(int frame);
+	void CheckDecisions(const ScenarioExpect& expect, ExpectState* state, int frame);
+	void CheckEvents(const ScenarioExpect& expect, ExpectState* state, int frame);
+	void Finish();
+	void WritePictures(int frame);
+	void Progress(int frame);
+
+	bool IsFlashed(int slot) const;
+	WithheldReason ReasonFor(int viewer) const;
+	const char* Name(int slot) const;
+	int Decision(int viewer, int target) const { return m_Decisions[viewer * (m_iSlots + 1) + target]; }
+	bool InGame(int slot) const { return m_Sim.IsInGame(slot); }
+
+	const Scenario& m_Scenario;
+	RunOptions m_Options;
+	CGoldSrcSim m_Sim;
+	CLibraryClock m_Clock;
+	std::unique_ptr<CHidingAudit> m_pAudit;
+	int m_iSlots;
+	int m_iFrames;               // frames to play
+	int m_iFrame;                // the frame being played
+	size_t m_iNextAction;
+	std::vector<Player> m_Players;        // by slot
+	std::vector<unsigned char> m_Decisions; // [viewer][target] of this frame
+	std::vector<bool> m_HasUpdate;        // by viewer, this frame
+	std::vector<ExpectState> m_Expects;
+	// This frame's events, for the expectations.
+	std::vector<SimKick> m_FrameKicks;
+	std::vector<std::string> m_FrameChat;
+	std::vector<std::string> m_FrameConsole;
+	std::vector<std::string> m_FrameLog;
+	std::string m_strConsoleTail;         // console text after the last line end
+	std::string m_strLoadError;
+	MatchStats m_Stats;
+	int m_iNextProgress;
+};
+
+#endif
