@@ -15,15 +15,23 @@ public:
 
 	~CPlayerManager();
 
+	// Engine-specific: the maximum client count and a client's entity index.
 	void OnInit();
 	void OnShutdown();
 	void OnClientPutInServer(void* edict);
+	// Engine-independent bookkeeping.
 	void OnClientDisconnect(void* edict);
 	CPlayer* GetSpectatedPlayerByPlayer(CPlayer* p);
 	bool IsPlayer(int i);
 	void OnTick() {}
 	void OnClientSettingsChanged(CPlayer*) {}
 	bool OnClientCommand(CPlayer*) { return true; }
+
+	// Sizes and zero-fills the records; false when they cannot be allocated
+	// (the manager then has no slots).
+	bool AllocateSlots(int maxClients);
+	// Fills the record of slot index from edict; other indices are ignored.
+	void FillSlot(int index, void* edict);
 
 	// The one lookup rule: the in-use record of slot i, else null.
 	CPlayer* GetPlayerByIndex(int i)

@@ -1,0 +1,86 @@
+#include "CoreFixture.h"
+
+#include "CPlayerManager.h"
+
+namespace
+{
+
+class PlayerManagerTest : public CoreTest
+{
+protected:
+	void SetUp() override { NewServer(8); }
+	void Put(int slot) { Server().Connect(slot, TestClient()); }
+	int Highest() { return g_CPlayerManager.m_iHighestIndex; }
+};
+
+TEST_F(PlayerManagerTest, HighestSlotFollowsPutInsAndDisconnects)
+{
+	Put(2);
+	Put(5);
+	Put(7);
+	EXPECT_EQ(Highest(), 7);
+	Put(3);
+	EXPECT_EQ(Highest(), 7);
+	Server().Disconnect(7);
+	EXPECT_EQ(Highest(), 5);
+	Server().Disconnect(2);
+	EXPECT_EQ(Highest(), 5);
+	Server().Disconnect(3);
+	Server().Disconnect(5);
+	EXPECT_EQ(Highest(), 0);
+}
+
+TEST_F(PlayerManagerTest, DisconnectClearsIdentityButKeepsTheVectors)
+{
+	Put(4);
+	CPlayer* p = &g_CPlayerManager.m_pPlayers[4];
+	p->m_flInterp = 0.1f;
+	float* origin = p->m_pvecOrigin;
+	Server().Disconnect(4);
+	EXPECT_FALSE(p->m_bInUse);
+	EXPECT_EQ(p->m_iIndex, 0);
+	EXPECT_EQ(p->m_pEdict, nullptr);
+	EXPECT_EQ(p->m_pszAuthId, nullptr);
+	EXPECT_EQ(p->m_pvecOrigin, origin);
+	EXPECT_FLOAT_EQ(p->m_flInterp, 0.1f);
+}
+
+TEST_F(PlayerManagerTest, UnknownEntityChangesOnlyTheCount)
+{
+	Put(3);
+	int count = g_CPlayerManager.m_iCount;
+	g_CPlayerManager.OnClientDisconnect(Server().GetEdict(6));
+	EXPECT_EQ(Highest(), 3);
+	EXPECT_TRUE(g_CPlayerManager.IsPlayer(3));
+	EXPECT_EQ(g_CPlayerManager.m_iCount, count - 1);
+}
+
+TEST_F(PlayerManagerTest, LookupsOutsideTheSlotsFindNobody)
+{
+	Put(1);
+	Put(8);
+	const int indices[] = { 0, -1, 9, 2 };
+	for (int i : indices)
+		EXPECT_EQ(g_CPlayerManager.GetPlayerByIndex(i), nullptr) << i;
+	EXPECT_EQ(g_CPlayerManager.GetPlayerByIndex(8), &g_CPlayerManager.m_pPlayers[8]);
+
+	CPlayer* spectator = Server().GetPlayer(1);
+	const int watched[] = { 0, 9, 2 };
+	for (int w : watched)
+	{
+		Server().GetEdict(1)->iSpectated = w;
+		EXPECT_EQ(g_CPlayerManager.GetSpectatedPlayerByPlayer(spectator), nullptr) << w;
+	}
+	Server().GetEdict(1)->iSpectated = 8;
+	EXPECT_EQ(g_CPlayerManager.GetSpectatedPlayerByPlayer(spectator), Server().GetPlayer(8));
+}
+
+TEST_F(PlayerManagerTest, SlotsOutsideTheTableAreIgnored)
+{
+	g_CPlayerManager.FillSlot(0, Server().GetEdict(1));
+	g_CPlayerManager.FillSlot(9, Server().GetEdict(1));
+	EXPECT_EQ(Highest(), 0);
+	EXPECT_EQ(g_CPlayerManager.m_iCount, 0);
+}
+
+} // namespace
