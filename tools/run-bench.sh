@@ -52,9 +52,13 @@ rm -rf "$out_dir"
 mkdir -p "$out_dir"
 
 # Sum of callgrind's inclusive cost of the functions matching an extended
-# regular expression (as callgrind_annotate names them: file:function).
+# regular expression (as callgrind_annotate names them: file:function; match
+# the function's own file: code inlined from headers is listed once more
+# under the header's name, and the function's own entry includes it). The
+# annotator runs from / because it shortens names below its working folder
+# and then lists some functions twice.
 cg_inclusive() {
-	callgrind_annotate --inclusive=yes --threshold=100 --auto=no "$1" 2>/dev/null |
+	(cd / && callgrind_annotate --inclusive=yes --threshold=100 --auto=no "$1" 2>/dev/null) |
 		awk -v re="$2" '
 			/^-+$/ { next }
 			/^ *[0-9,]+ \([ 0-9.]+%\) +/ {
@@ -64,15 +68,6 @@ cg_inclusive() {
 				if (fn ~ re) sum += n
 			}
 			END { printf "%.0f\n", sum }'
-}
-
-# Callgrind's exclusive cost per function of one object, largest first.
-cg_top_self() {
-	callgrind_annotate --threshold=100 --auto=no "$1" 2>/dev/null |
-		awk -v obj="$2" -v top="$3" '
-			/^ *[0-9,]+ \([ 0-9.]+%\) +/ && index($0, obj) {
-				if (shown++ < top) print "    " $0
-			}'
 }
 
 echo
@@ -93,8 +88,8 @@ printf '%-20s %12s %12s %12s %8s\n' "pair" "CheckTransmit" "world trace" "plugin
 for part in 1 2 3 4 5 6 7; do
 	file=$out_dir/pairs.cg.$part
 	name=$(sed -n "${part}p" "$out_dir/pairs.txt" | sed -E 's/^pair [0-9]+ "([^"]*)".*/\1/')
-	total=$(cg_inclusive "$file" 'CVorlin::CheckTransmit\(')
-	trace=$(cg_inclusive "$file" 'CSimWorld::TraceLine\(')
+	total=$(cg_inclusive "$file" 'CVorlin\.cpp:CVorlin::CheckTransmit\(')
+	trace=$(cg_inclusive "$file" 'SimWorld\.cpp:CSimWorld::TraceLine\(')
 	goal=""
 	case "$part" in
 	1 | 2 | 3 | 4) goal=$(awk -v t="$total" -v w="$trace" -v c="$calls" 'BEGIN { print ((t - w) / c < 100) ? "met" : "MISSED" }') ;;
@@ -112,8 +107,8 @@ echo "(goal: a 32-player round under 1% of a 1 ms frame outside the traces)"
 
 echo
 echo "==== d. Instructions of one update round under callgrind (32-bit, $cg_frames rounds each)"
-printf '%-7s %-9s %12s %8s %12s %12s %10s %12s %9s\n' "players" "variant" "AFP Ir" "traces" "trace Ir" \
-	"engine Ir" "game Ir" "plugin Ir" "per pair"
+printf '%-7s %-9s %12s %8s %12s %12s %10s %12s %9s %9s %9s\n' "players" "variant" "AFP Ir" "traces" "trace Ir" \
+	"engine Ir" "game Ir" "plugin Ir" "per pair" "PIC thunk" "libc"
 for config in "memory 8" "memory 16" "memory 32" "nomemory 32"; do
 	set -- $config
 	variant=$1
@@ -124,22 +119,24 @@ for config in "memory 8" "memory 16" "memory 32" "nomemory 32"; do
 		"$l32_dir/bin/bench_gs_round" --callgrind "$variant" "$players" --warmup 60 --frames "$cg_frames" \
 		2>"$file.valgrind")
 	traces=$(sed -E 's/.* traces ([0-9]+) .*/\1/' <<<"$line")
-	afp=$(cg_inclusive "$file.1" 'CServerPlugin::CheckTransmit\(')
-	trace=$(cg_inclusive "$file.1" 'CSimEngine::TraceLine\(')
-	engine=$(cg_inclusive "$file.1" 'CSimEngine::')
-	game=$(cg_inclusive "$file.1" 'StandinEntry\.cpp:.*AddToFullPack\(')
+	read -r afp plugin trace engine game thunk libc < <(awk -v shim=/vorlin_gs -v game=/cs_i386.so \
+		-v engine=/bench_gs_round -v trace='CSimEngine::TraceLine' -v list="$file.self" \
+		-f "$root/bench/callgrind_split.awk" "$file.1")
 	awk -v p="$players" -v v="$variant" -v a="$afp" -v k="$traces" -v t="$trace" -v e="$engine" -v g="$game" \
-		-v f="$cg_frames" 'BEGIN {
-			plugin = a - e - g
-			printf "%-7d %-9s %12.0f %8.0f %12.0f %12.0f %10.0f %12.0f %9.1f\n", p, v, a / f, k / f, t / f,
-				(e - t) / f, g / f, plugin / f, plugin / f / (p * (p - 1))
+		-v u="$plugin" -v h="$thunk" -v c="$libc" -v f="$cg_frames" 'BEGIN {
+			printf "%-7d %-9s %12.0f %8.0f %12.0f %12.0f %10.0f %12.0f %9.1f %9.0f %9.0f\n", p, v, a / f, k / f,
+				t / f, e / f, g / f, u / f, u / f / (p * (p - 1)), h / f, c / f
 		}'
 done
-echo "(per round; AFP = the library's pfnAddToFullPack inclusive; engine = the other engine functions it"
-echo " calls (entity index, player stats); game = the stand-in's pfnAddToFullPack; plugin = AFP - traces -"
-echo " engine - game)"
-echo "largest exclusive costs inside vorlin_gs.so, 32 players with the memory, all $cg_frames rounds:"
-cg_top_self "$out_dir/round-memory-32.cg.1" "vorlin_gs.so" 14
+echo "(per round, split by the call edges out of the library (bench/callgrind_split.awk): AFP = all of"
+echo " the library's pfnAddToFullPack calls; trace = its calls of pfnTraceLine; engine = its calls of other"
+echo " engine functions (entity index, player stats); game = its calls of the stand-in's pfnAddToFullPack;"
+echo " plugin = the library's own instructions and the C library functions it calls; per pair = plugin"
+echo " over n(n-1); PIC thunk and libc = the parts of plugin spent in __x86.get_pc_thunk.* and in C"
+echo " library functions)"
+echo "the library's own functions by exclusive instructions per round, 32 players with the memory:"
+sort -rn "$out_dir/round-memory-32.cg.self" | head -n 16 |
+	awk -v f="$cg_frames" '{ n = $1; $1 = ""; printf "  %9.0f %s\n", n / f, $0 }'
 
 echo
 echo "==== e. Allocations after Init (32-bit, interposed malloc family)"

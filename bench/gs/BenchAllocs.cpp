@@ -247,12 +247,15 @@ int main(int argc, char** argv)
 	g_bCounting = false;
 	int faults = match.Faults();
 	std::string fault = match.FirstFault();
+	BenchActivity activity = match.Activity();
+	const char* rcon = match.m_Sim.GetCvar("rcon_password");
+	std::string rconAtEnd = rcon ? rcon : "";
 	match.Finish();
 
 	printf("Allocations after Init: vorlin_gs in the simulator, 30 human clients and 2 bots,\n");
-	printf("anti-wallhack, anti-noflash, cvar check (one forbidden value, announced) and rcon lock on,\n");
-	printf("%d frames of 1 ms with flashes, deaths, a spectator, rcon changes, console and client\n", frames);
-	printf("commands, a cvar registered and removed, and reconnections.\n\n");
+	printf("anti-wallhack, anti-noflash, cvar check and rcon lock on; %d frames of 1 ms with flashes,\n", frames);
+	printf("deaths, a spectator, rcon changes, console and client commands, a cvar registered and\n");
+	printf("removed, reconnections, and forbidden answers (announced; kicked from frame 4000).\n\n");
 	printf("calls made by the shim (directly or through the C library):\n");
 	printf("%-14s %9s %9s %9s %9s %9s   %s\n", "phase", "malloc", "calloc", "realloc", "free", "free(0)",
 		"engine and game, for scale");
@@ -284,6 +287,10 @@ int main(int argc, char** argv)
 		printf("  %s: %s (%zu bytes) from vorlin_gs.so+0x%lx\n", kPhaseNames[g_Events[i].ePhase],
 			kKindNames[g_Events[i].eKind], g_Events[i].uSize, (unsigned long)g_Events[i].uShimOffset);
 	printf("calls attributed by their stack: %lld, by their direct caller only: %lld\n", g_llUnwound, g_llFallback);
+	printf("\nwhat the library did meanwhile: %lld cvar queries, %lld answers, %lld chat lines, %lld screen fades,\n"
+		   "%lld kicks, %lld console commands run, %lld player entities withheld; rcon_password at the end: \"%s\"\n",
+		activity.llCvarQueries, activity.llCvarAnswers, activity.llChatLines, activity.llScreenFades, activity.llKicks,
+		activity.llCommands, activity.llWithheld, rconAtEnd.c_str());
 	if (faults)
 		printf("engine faults: %d, first: %s\n", faults, fault.c_str());
 	return faults ? 1 : 0;

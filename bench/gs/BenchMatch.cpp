@@ -103,6 +103,8 @@ bool CBenchMatch::Start(const BenchMatchOptions& options, ISimWatch* watch)
 	}
 	for (const auto& cvar : kClientCvars)
 		m_Sim.SetDefaultClientCvar(cvar[0], cvar[1]);
+	// The value the rcon lock takes at the first frame and puts back.
+	m_Sim.SetCvar("rcon_password", "benchsecret");
 	return true;
 }
 
@@ -143,6 +145,9 @@ void CBenchMatch::JoinAll()
 		m_Sim.SetPing(slot, 30 + (slot % 4) * 5);
 		Place(slot);
 	}
+	// One client with a forbidden value: announced at every cycle.
+	if (m_Options.bEverything && m_Sim.IsInGame(2))
+		m_Sim.SetClientCvar(2, "gl_monolights", "1");
 }
 
 // Deterministic events of a busy match, keyed to the frame count.
@@ -153,10 +158,12 @@ void CBenchMatch::Busy()
 		return;
 	int f = m_iFrame;
 	if (f == 1)
-	{
 		m_Sim.ServerConsole("vrl_rcon 1");
-		// One client with a forbidden value: announced every cycle.
-		m_Sim.SetClientCvar(2, "gl_monolights", "1");
+	if (f == 4000 && n >= 3)
+	{
+		// From here forbidden values kick; the next cycle finds one.
+		m_Sim.ServerConsole("vrl_cvarcheck 1");
+		m_Sim.SetClientCvar(3, "gl_monolights", "1");
 	}
 	if (f % 250 == 0)
 		m_Sim.Flash(1 + (f / 250) % n, GS_SCREENFADE_UNITS, 2 * GS_SCREENFADE_UNITS, 255);
@@ -239,6 +246,17 @@ void CBenchMatch::Frame()
 		if (m_Sim.IsInGame(slot))
 			Place(slot);
 	m_Sim.RunFrame();
+	if (m_Options.bEverything)
+	{
+		m_Activity.llCvarQueries += (long long)m_Sim.CvarQueries().size();
+		m_Activity.llCvarAnswers += (long long)m_Sim.CvarAnswers().size();
+		m_Activity.llChatLines += (long long)m_Sim.ChatLines().size();
+		m_Activity.llScreenFades += (long long)m_Sim.ScreenFades().size();
+		m_Activity.llKicks += (long long)m_Sim.Kicks().size();
+		m_Activity.llCommands += (long long)m_Sim.ExecutedCommands().size();
+		for (const SimPackRecord& pack : m_Sim.PackRecords())
+			m_Activity.llWithheld += (long long)pack.WithheldPlayers.size();
+	}
 	const std::vector<std::string>& errors = m_Sim.Errors();
 	if (!errors.empty() && m_strFirstFault.empty())
 		m_strFirstFault = errors.front();

@@ -27,6 +27,18 @@ enum
 	BENCH_MAX_CLIENTS = 32,
 };
 
+// What the library did over the frames run, from the simulator's records.
+struct BenchActivity
+{
+	long long llCvarQueries;
+	long long llCvarAnswers;
+	long long llChatLines;
+	long long llScreenFades;
+	long long llKicks;
+	long long llCommands;    // console and command-buffer commands run
+	long long llWithheld;    // player entities withheld from a client update
+};
+
 class CBenchMatch
 {
 public:
@@ -43,6 +55,7 @@ public:
 
 	int GetFrame() const { return m_iFrame; }
 	int Faults() const { return m_iFaults; }
+	const BenchActivity& Activity() const { return m_Activity; }
 	const std::string& GetError() const { return m_strError; }
 	const std::string& FirstFault() const { return m_strFirstFault; }
 
@@ -53,6 +66,7 @@ private:
 	BenchMatchOptions m_Options;
 	int m_iFrame = 0;
 	int m_iFaults = 0;
+	BenchActivity m_Activity = {};
 	std::string m_strError;
 	std::string m_strFirstFault;
 	float m_vecSpot[BENCH_MAX_CLIENTS + 1][2];

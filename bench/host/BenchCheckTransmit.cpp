@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <stdio.h>
+#include <unistd.h>
 
 #include <map>
 #include <string>
@@ -39,6 +40,8 @@ void BM_WorldTraces(benchmark::State& state, BenchPairKind kind)
 class CSummaryReporter : public benchmark::ConsoleReporter
 {
 public:
+	CSummaryReporter() : ConsoleReporter(isatty(1) ? OO_ColorTabular : OO_Tabular) {}
+
 	std::map<std::string, double> m_Time;
 	std::map<std::string, double> m_Traces;
 

@@ -20,6 +20,11 @@ public:
 	double GameSeconds() const { return m_dGameSeconds; }
 	double TraceSeconds() const { return m_dTraceSeconds; }
 	long long Traces() const { return m_llTraces; }
+	long long GameCalls() const { return m_llGameCalls; }
+
+	// What one reading of the clock costs, measured once. Each timed call
+	// and each trace carries about one reading into the figures above.
+	static double ReadingSeconds();
 	// Traces since the outermost call began (the last one, once it ended).
 	int TracesInCall() const { return static_cast<int>(m_llTraces - m_llTracesAtEnter); }
 
@@ -34,6 +39,7 @@ private:
 	double m_dTraceSeconds;
 	long long m_llTraces;
 	long long m_llTracesAtEnter;
+	long long m_llGameCalls;
 };
 
 #endif

@@ -8,10 +8,10 @@
 #include "SimWorld.h"
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 
 #include <errno.h>
+#include <stdio.h>
 #include <string.h>
 
 namespace
@@ -595,13 +595,24 @@ bool ParseScenario(const std::string& text, const std::string& fileName, Scenari
 
 bool LoadScenario(const std::string& path, Scenario* scenario, std::vector<std::string>* errors)
 {
-	std::ifstream file(path, std::ios::binary);
+	FILE* file = fopen(path.c_str(), "rb");
 	if (!file)
 	{
 		errors->push_back(path + ": cannot open: " + strerror(errno));
 		return false;
 	}
-	std::ostringstream text;
-	text << file.rdbuf();
-	return ParseScenario(text.str(), path, scenario, errors);
+	// A directory opens but does not read.
+	std::string text;
+	char buffer[65536];
+	size_t got;
+	while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0)
+		text.append(buffer, got);
+	int error = ferror(file) ? errno : 0;
+	fclose(file);
+	if (error)
+	{
+		errors->push_back(path + ": cannot read: " + strerror(error));
+		return false;
+	}
+	return ParseScenario(text, path, scenario, errors);
 }

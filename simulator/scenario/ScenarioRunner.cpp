@@ -100,17 +100,17 @@ void CScenarioRunner::BuildMap()
 		m_pAudit.reset(new CHidingAudit(m_Sim.World(), m_iSlots, m_Options.iAuditGrid));
 }
 
-void CScenarioRunner::Join(int slot)
+void CScenarioRunner::Join(int slot, int line)
 {
 	const ScenarioClient& client = m_Scenario.Clients[slot - 1];
 	if (m_Sim.IsConnected(slot))
 	{
-		Note(client.iLine, client.strName + " is in the game already");
+		Note(line, client.strName + " is in the game already");
 		return;
 	}
 	if (m_Sim.ConnectClient(client.strName.c_str(), client.strAuthId.c_str(), slot, true) != slot)
 	{
-		Note(client.iLine, client.strName + " was refused");
+		Note(line, client.strName + " was refused");
 		return;
 	}
 	m_Sim.SetTeam(slot, client.iTeam);
@@ -132,7 +132,7 @@ void CScenarioRunner::Apply(const ScenarioAction& action)
 	switch (action.eKind)
 	{
 	case ScenarioAction::JOIN:
-		Join(slot);
+		Join(slot, action.iLine);
 		return;
 	case ScenarioAction::PLACE:
 		player->Walk.Stop();
@@ -325,14 +325,18 @@ bool CScenarioRunner::Run()
 		return false;
 	BuildMap();
 	m_iNextProgress = (m_iFrames + 9) / 10;
+	double reading = CLibraryClock::ReadingSeconds();
+	m_Stats.flClockReading = static_cast<float>(reading);
 
 	for (m_iFrame = 0; m_iFrame <= m_iFrames; m_iFrame++)
 	{
 		double gameBefore = m_Clock.GameSeconds();
 		double traceBefore = m_Clock.TraceSeconds();
+		long long callsBefore = m_Clock.GameCalls();
+		long long tracesBefore = m_Clock.Traces();
 		for (size_t i = 0; i < m_Scenario.Clients.size(); i++)
 			if (m_Scenario.Clients[i].iJoinFrame == m_iFrame)
-				Join(static_cast<int>(i) + 1);
+				Join(static_cast<int>(i) + 1, m_Scenario.Clients[i].iLine);
 		while (m_iNextAction < m_Scenario.Actions.size() && m_Scenario.Actions[m_iNextAction].iFrame == m_iFrame)
 			Apply(m_Scenario.Actions[m_iNextAction++]);
 		if (m_iFrame > 0)
@@ -351,9 +355,15 @@ bool CScenarioRunner::Run()
 		if (m_iFrame > 0)
 		{
 			WritePictures(m_iFrame);
+			// About one clock reading per call and per trace lands in the
+			// plugin's time, and one per trace in the traces' time.
+			double traces = static_cast<double>(m_Clock.Traces() - tracesBefore);
+			double calls = static_cast<double>(m_Clock.GameCalls() - callsBefore);
 			double trace = m_Clock.TraceSeconds() - traceBefore;
-			m_Stats.FrameSeconds.push_back(static_cast<float>(m_Clock.GameSeconds() - gameBefore - trace));
-			m_Stats.FrameTraceSeconds.push_back(static_cast<float>(trace));
+			double plugin = m_Clock.GameSeconds() - gameBefore - trace - (calls + traces) * reading;
+			trace -= traces * reading;
+			m_Stats.FrameSeconds.push_back(static_cast<float>(plugin > 0.0 ? plugin : 0.0));
+			m_Stats.FrameTraceSeconds.push_back(static_cast<float>(trace > 0.0 ? trace : 0.0));
 			Progress(m_iFrame);
 		}
 	}

@@ -72,6 +72,7 @@ struct MatchStats
 	long long llConsoleLines = 0;
 	std::vector<float> FrameSeconds;      // inside the library, traces excluded, per frame
 	std::vector<float> FrameTraceSeconds; // inside its traces, per frame
+	float flClockReading = 0.0f;          // seconds per clock reading, taken out of both
 	int iPassed = 0;
 	int iFailed = 0;
 	int iNotReached = 0;
@@ -129,7 +130,7 @@ private:
 
 	bool Load();
 	void BuildMap();
-	void Join(int slot);
+	void Join(int slot, int line);
 	void Apply(const ScenarioAction& action);
 	void Note(int line, const std::string& text);
 	void MovePlayers();

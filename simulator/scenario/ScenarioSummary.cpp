@@ -59,8 +59,8 @@ void CScenarioRunner::PrintSummary(FILE* out) const
 	fprintf(out, "Scenario %s\n", m_Scenario.strFile.c_str());
 	fprintf(out, "  map %s: %zu boxes (%d walls, %d rotating doors, %zu other)\n", server.strMap.c_str(),
 		m_Scenario.Boxes.size(), worldBoxes, doors, m_Scenario.Boxes.size() - worldBoxes - doors);
-	fprintf(out, "  clients: %zu in %d slots (%zu humans, %d bots, %d relays)\n", m_Scenario.Clients.size(), server.iSlots,
-		m_Scenario.Clients.size() - bots - relays, bots, relays);
+	fprintf(out, "  clients: %zu in %d slots (%zu humans, %d %s, %d %s)\n", m_Scenario.Clients.size(), server.iSlots,
+		m_Scenario.Clients.size() - bots - relays, bots, bots == 1 ? "bot" : "bots", relays, relays == 1 ? "relay" : "relays");
 	fprintf(out, "  frames: %d of %.3f s (%.1f s of game time)\n", s.iFramesPlayed, server.flFrameTime,
 		s.iFramesPlayed * server.flFrameTime);
 	fprintf(out, "  client updates: %" PRId64 "\n", static_cast<int64_t>(s.llUpdates));
@@ -90,14 +90,11 @@ void CScenarioRunner::PrintSummary(FILE* out) const
 	Spread traces = SpreadOf(s.FrameTraceSeconds);
 	fprintf(out, "  plugin time per frame, traces excluded: mean %.3f ms, median %.3f ms, 99%% %.3f ms, max %.3f ms\n",
 		plugin.dMean * 1000.0, plugin.dMedian * 1000.0, plugin.dP99 * 1000.0, plugin.dMax * 1000.0);
-	fprintf(out, "  time in the library's traces per frame: mean %.3f ms, max %.3f ms\n",
-		traces.dMean * 1000.0, traces.dMax * 1000.0);
+	fprintf(out, "  time in the library's traces per frame: mean %.3f ms, max %.3f ms (clock reading of %.0f ns taken out)\n",
+		traces.dMean * 1000.0, traces.dMax * 1000.0, s.flClockReading * 1e9);
 
 	if (m_pAudit)
-	{
-		fprintf(out, "  hiding audit (%d x %d x %d samples per target):\n", m_pAudit->GetGrid(), m_pAudit->GetGrid(), m_pAudit->GetGrid());
 		m_pAudit->Print(out);
-	}
 	for (const std::string& picture : s.Pictures)
 		fprintf(out, "  picture: %s\n", picture.c_str());
 	for (size_t i = 0; i < s.Notes.size() && i < LISTED; i++)

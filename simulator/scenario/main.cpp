@@ -118,8 +118,12 @@ int main(int argc, char** argv)
 	std::vector<std::string> errors;
 	if (!LoadScenario(file, &scenario, &errors))
 	{
-		for (const std::string& error : errors)
-			fprintf(stderr, "%s\n", error.c_str());
+		// A file that is no scenario at all would fill the screen.
+		const size_t shown = 20;
+		for (size_t i = 0; i < errors.size() && i < shown; i++)
+			fprintf(stderr, "%s\n", errors[i].c_str());
+		if (errors.size() > shown)
+			fprintf(stderr, "%s: %zu more problems\n", file.c_str(), errors.size() - shown);
 		return 2;
 	}
 	for (const PictureRequest& request : options.Pictures)
