@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (host and linux32, optimised, tests off) and prints
-# every figure of bench/README.md:
+# every figure of the README's Benchmarks section:
 #   a. CheckTransmit per kind of pair: time (Google Benchmark, host) and
 #      instructions (callgrind, host), each without the world traces
 #   b. client-update rounds at 8, 16 and 32 players through the real shim in
