@@ -578,8 +578,11 @@ void CGoldSrcSim::EngTraceLine(const float* start, const float* end, int noMonst
 	}
 	if (m_pWatch)
 		m_pWatch->OnEnterTrace();
-	for (int slot = 1; slot <= m_Config.iMaxClients; slot++)
-		SyncPlayerBox(slot);
+	// Bodies follow their entities, which the game moves at will; a trace
+	// that passes through monsters needs none of them.
+	if (noMonsters != ignore_monsters)
+		for (int slot = 1; slot <= m_Config.iMaxClients; slot++)
+			SyncPlayerBox(slot);
 	int skipBox = skip ? m_World.FindByOwner(skip) : SIM_NO_BOX;
 	SimTrace trace;
 	m_World.TraceLine(start, end, noMonsters == ignore_monsters, skipBox, &trace);
