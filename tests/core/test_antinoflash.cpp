@@ -1,6 +1,7 @@
 // The anti-noflash module: when a player counts as flashed, and what
 // clears the state.
 
+#include "AddressLimit.h"
 #include "CoreFixture.h"
 
 #include "CPlayerManager.h"
@@ -8,7 +9,6 @@
 #include <math.h>
 #include <stdio.h>
 #if defined(__linux__)
-#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -106,28 +106,12 @@ TEST_F(AntiNoFlashTest, JoinAndLeaveStartTheSlotUnflashed)
 #if defined(__linux__)
 // The address-space limit that makes the allocation fail is Linux only.
 
-// Address space in use by this process, in bytes.
-size_t AddressSpaceInUse()
-{
-	FILE* f = fopen("/proc/self/statm", "r");
-	unsigned long pages = 0;
-	if (f)
-	{
-		if (fscanf(f, "%lu", &pages) != 1)
-			pages = 0;
-		fclose(f);
-	}
-	return (size_t)pages * (size_t)sysconf(_SC_PAGESIZE);
-}
-
 // Runs in a child process with little address space left: an array for
 // 2^27 clients (512 MB) cannot be had. Returns 0 when the module was left
 // off and every operation copes.
 int InitStarved(CTestServer& server)
 {
-	struct rlimit limit;
-	limit.rlim_cur = limit.rlim_max = AddressSpaceInUse() + 64u * 1024 * 1024;
-	if (setrlimit(RLIMIT_AS, &limit) != 0)
+	if (!LimitAddressSpace(64u * 1024 * 1024))
 		return 10;
 	g_CPlayerManager.m_iMaxClients = 1 << 27;
 	CAntiNoFlash nf;

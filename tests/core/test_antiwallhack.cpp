@@ -2,6 +2,7 @@
 // and number of traces, the pair memory and its sweep, and the
 // interpolation queries.
 
+#include "AddressLimit.h"
 #include "CoreFixture.h"
 
 #include "CPlayerManager.h"
@@ -9,7 +10,6 @@
 #include <stdio.h>
 #include <string.h>
 #if defined(__linux__)
-#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -58,12 +58,7 @@ protected:
 // A worldspawn box; returns its index in the world.
 int AddWall(CTestServer& server, float x0, float y0, float z0, float x1, float y1, float z1)
 {
-	int box = server.AddWall(x0, y0, z0, x1, y1, z1);
-	// Set the extent again: the world's AddBox does not keep it at present.
-	const float mins[3] = { x0, y0, z0 };
-	const float maxs[3] = { x1, y1, z1 };
-	server.m_World.SetBox(box, mins, maxs);
-	return box;
+	return server.AddWall(x0, y0, z0, x1, y1, z1);
 }
 
 // A wall across the x axis between a viewer at the origin and a target
@@ -438,28 +433,12 @@ TEST_F(AntiWallhackTest, NoPlayerMeansNoQueries)
 #if defined(__linux__)
 // The address-space limit that makes the allocation fail is Linux only.
 
-// Address space in use by this process, in bytes.
-size_t AddressSpaceInUse()
-{
-	FILE* f = fopen("/proc/self/statm", "r");
-	unsigned long pages = 0;
-	if (f)
-	{
-		if (fscanf(f, "%lu", &pages) != 1)
-			pages = 0;
-		fclose(f);
-	}
-	return (size_t)pages * (size_t)sysconf(_SC_PAGESIZE);
-}
-
 // Runs in a child process with little address space left: a module sized
 // for 30000 clients (900 MB of pair memory) fails part-way through its rows.
 // Returns the exit code, 0 when the module was left off and harmless.
 int InitStarved(CTestServer& server)
 {
-	struct rlimit limit;
-	limit.rlim_cur = limit.rlim_max = AddressSpaceInUse() + 64u * 1024 * 1024;
-	if (setrlimit(RLIMIT_AS, &limit) != 0)
+	if (!LimitAddressSpace(64u * 1024 * 1024))
 		return 10;
 	g_CPlayerManager.m_iMaxClients = 30000;
 	CAntiWallhack wh;
