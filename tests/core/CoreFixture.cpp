@@ -2,6 +2,36 @@
 
 #include "CPlayerManager.h"
 
+#include <ctype.h>
+#include <string.h>
+
+bool IsVersionReply(const std::string& reply, const std::string& head)
+{
+	const std::string compiled = "compiled ";
+	if (reply.compare(0, head.size() + compiled.size(), head + compiled) != 0)
+		return false;
+	const std::string stamp = reply.substr(head.size() + compiled.size());
+	const char* shape = "Aaa _9 9999, 99:99:99\n";
+	if (stamp.size() != strlen(shape))
+		return false;
+	for (size_t i = 0; i < stamp.size(); i++)
+	{
+		const unsigned char c = (unsigned char)stamp[i];
+		bool fits;
+		switch (shape[i])
+		{
+		case 'A': fits = isupper(c) != 0; break;
+		case 'a': fits = islower(c) != 0; break;
+		case '9': fits = isdigit(c) != 0; break;
+		case '_': fits = c == ' ' || isdigit(c); break;
+		default: fits = c == (unsigned char)shape[i]; break;
+		}
+		if (!fits)
+			return false;
+	}
+	return true;
+}
+
 CoreTest::CoreTest()
 	: m_pServer(new CTestServer(32)), m_pCore(new CVorlin())
 {
@@ -32,6 +62,25 @@ CPlayer* CoreTest::Join(int slot, const TestClient& client)
 	CPlayer* p = m_pServer->GetPlayer(slot);
 	m_pCore->OnJoinGame(p);
 	return p;
+}
+
+CPlayer* CoreTest::Add(int slot, int team, float x, float y, float z, int ping)
+{
+	TestClient c;
+	c.iTeam = team;
+	c.vecOrigin[0] = x;
+	c.vecOrigin[1] = y;
+	c.vecOrigin[2] = z;
+	c.iPing = ping;
+	return Join(slot, c);
+}
+
+void CoreTest::SetVelocity(int slot, float x, float y, float z)
+{
+	edict_t* e = m_pServer->GetEdict(slot);
+	e->vecVelocity[0] = x;
+	e->vecVelocity[1] = y;
+	e->vecVelocity[2] = z;
 }
 
 void CoreTest::Leave(int slot)

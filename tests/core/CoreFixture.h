@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+// A version reply: head, then "compiled " with the compiler's date and time
+// forms ("Dec  4 2010", "19:04:38") and the line end.
+bool IsVersionReply(const std::string& reply, const std::string& head);
+
 // A fresh test server and a fresh dispatcher per test.
 class CoreTest : public ::testing::Test
 {
@@ -27,6 +31,9 @@ protected:
 
 	// A client enters: the slot is filled and the dispatcher hears of it.
 	CPlayer* Join(int slot, const TestClient& client = TestClient());
+	// A client of team at (x, y, z) with latency ping enters slot.
+	CPlayer* Add(int slot, int team, float x, float y, float z, int ping = 0);
+	void SetVelocity(int slot, float x, float y, float z);
 	// The dispatcher hears of the leave while the record is filled, then the slot is cleared.
 	void Leave(int slot);
 	// One server frame: the dispatcher's frame work, then the clock moves on.

@@ -15,24 +15,6 @@ class SrcAntiWallhackTest : public CoreTest
 {
 protected:
 	CAntiWallhack& Wh() { return Core().m_AntiWallhack; }
-
-	CPlayer* Add(int slot, int team, float x, float y, float z)
-	{
-		TestClient c;
-		c.iTeam = team;
-		c.vecOrigin[0] = x;
-		c.vecOrigin[1] = y;
-		c.vecOrigin[2] = z;
-		return Join(slot, c);
-	}
-
-	void SetVelocity(int slot, float x, float y, float z)
-	{
-		edict_t* e = Server().GetEdict(slot);
-		e->vecVelocity[0] = x;
-		e->vecVelocity[1] = y;
-		e->vecVelocity[2] = z;
-	}
 };
 
 TEST_F(SrcAntiWallhackTest, TargetIsPredictedBackwardsByLatencyPlusInterp)

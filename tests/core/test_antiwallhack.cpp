@@ -24,25 +24,6 @@ class AntiWallhackTest : public CoreTest
 protected:
 	CAntiWallhack& Wh() { return Core().m_AntiWallhack; }
 
-	CPlayer* Add(int slot, int team, float x, float y, float z, int ping = 0)
-	{
-		TestClient c;
-		c.iTeam = team;
-		c.vecOrigin[0] = x;
-		c.vecOrigin[1] = y;
-		c.vecOrigin[2] = z;
-		c.iPing = ping;
-		return Join(slot, c);
-	}
-
-	void SetVelocity(int slot, float x, float y, float z)
-	{
-		edict_t* e = Server().GetEdict(slot);
-		e->vecVelocity[0] = x;
-		e->vecVelocity[1] = y;
-		e->vecVelocity[2] = z;
-	}
-
 	// The wall test of viewer against target, with the number of lines traced.
 	bool Check(int viewer, int target, long long* traces)
 	{

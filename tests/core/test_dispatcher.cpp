@@ -279,8 +279,7 @@ TEST_F(DispatcherTest, ClientCommandVersionShowsTheStandaloneBuild)
 	EXPECT_TRUE(ClientCommand(1, { "vorlin", "version" }));
 	ASSERT_EQ(Server().m_ClientConsole[1].size(), 1u);
 	const std::string& line = Server().m_ClientConsole[1][0];
-	EXPECT_EQ(line.rfind("version 1.4.1.2b (rev1728) (STANDALONE)\ncompiled ", 0), 0u) << line;
-	EXPECT_EQ(line.back(), '\n');
+	EXPECT_TRUE(IsVersionReply(line, "version 1.4.1.2b (rev1728) (STANDALONE)\n")) << line;
 }
 
 TEST_F(DispatcherTest, ClientCommandOfAFreeRecordIsSwallowedSilently)
