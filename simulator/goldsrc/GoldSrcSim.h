@@ -318,6 +318,7 @@ public:
 	static std::string RenderTextMessage(const std::vector<std::string>& strings);
 
 private:
+	void RunClientCommand(int slot, const std::vector<std::string>& words, const std::string& args);
 	friend struct CSimEngine;
 
 	struct Client

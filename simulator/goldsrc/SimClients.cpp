@@ -253,26 +253,23 @@ void CGoldSrcSim::ClientCommand(int slot, const char* line)
 	std::vector<std::string> words;
 	std::string args;
 	Tokenize(line ? line : "", &words, &args);
-	if (words.empty())
-		return;
-	edict_t* edict = EdictAt(slot);
-	if (!edict || slot < 1 || slot > m_Config.iMaxClients)
-	{
-		ErrorOnce("ClientCommand for a slot outside the clients");
-		return;
-	}
-	CmdState saved = m_Cmd;
-	m_Cmd.Words = words;
-	m_Cmd.strArgs = args;
-	if (m_Dll.pfnClientCommand)
-	{
-		CSimGameCall call(m_pWatch);
-		m_Dll.pfnClientCommand(edict);
-	}
-	m_Cmd = saved;
+	RunClientCommand(slot, words, args);
 }
 
 void CGoldSrcSim::ClientCommandWords(int slot, const std::vector<std::string>& words)
+{
+	std::string args;
+	for (size_t i = 1; i < words.size(); i++)
+	{
+		if (i > 1)
+			args += ' ';
+		args += words[i];
+	}
+	RunClientCommand(slot, words, args);
+}
+
+// The words are readable through pfnCmd_* while the game handles them.
+void CGoldSrcSim::RunClientCommand(int slot, const std::vector<std::string>& words, const std::string& args)
 {
 	if (words.empty())
 		return;
@@ -284,13 +281,7 @@ void CGoldSrcSim::ClientCommandWords(int slot, const std::vector<std::string>& w
 	}
 	CmdState saved = m_Cmd;
 	m_Cmd.Words = words;
-	m_Cmd.strArgs.clear();
-	for (size_t i = 1; i < words.size(); i++)
-	{
-		if (i > 1)
-			m_Cmd.strArgs += ' ';
-		m_Cmd.strArgs += words[i];
-	}
+	m_Cmd.strArgs = args;
 	if (m_Dll.pfnClientCommand)
 	{
 		CSimGameCall call(m_pWatch);
