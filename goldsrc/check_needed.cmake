@@ -1,7 +1,8 @@
 # cmake -DLIBRARY=<lib.so> -DALLOWED=<soname;...> -P check_needed.cmake
 #
 # Fails unless LIBRARY is a 32-bit ELF shared library whose dynamic section
-# names only libraries of ALLOWED as needed (readelf -d).
+# names only libraries of ALLOWED as needed (readelf -d), and, with
+# -DREQUIRED=<soname;...>, each of REQUIRED among them.
 
 foreach(var LIBRARY ALLOWED)
 	if(NOT DEFINED ${var})
@@ -44,4 +45,9 @@ endforeach()
 if(bad)
 	message(FATAL_ERROR "${LIBRARY} needs ${bad}; allowed are only ${ALLOWED}")
 endif()
+foreach(soname IN LISTS REQUIRED)
+	if(NOT soname IN_LIST needed)
+		message(FATAL_ERROR "${LIBRARY} does not name ${soname} as needed (needs: ${needed})")
+	endif()
+endforeach()
 message(STATUS "${LIBRARY} needs: ${needed}")

@@ -1,4 +1,5 @@
 #include "DynLib.h"
+#include "OldGlibcSymbols.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -1,4 +1,5 @@
 #include "Socket.h"
+#include "OldGlibcSymbols.h"
 
 #include <string.h>
 
