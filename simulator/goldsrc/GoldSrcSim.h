@@ -193,7 +193,8 @@ public:
 	// Clients. Connect: a free slot (slot 0: the lowest), pfnClientConnect,
 	// the "player" entity, pfnClientPutInServer (when enter). Returns the
 	// slot, or 0 when full, refused or the slot is taken. Auth ids: "BOT"
-	// for bots, "HLTV" for relays.
+	// for bots, "HLTV" for relays, any other text as given; null: the engine
+	// reports no auth id for the client.
 	int ConnectClient(const char* name, const char* authId = "STEAM_0:0:1001", int slot = 0, bool enter = true);
 	bool EnterClient(int slot);
 	// pfnClientDisconnect, then the entity and its private data are freed.
@@ -207,6 +208,14 @@ public:
 	void RenameClient(int slot, const char* name);
 	// Eye at origin + view_ofs; the box follows origin.
 	void SetOrigin(int index, float x, float y, float z);
+	// A player's state as the game keeps it in his entity: deadflag
+	// (DEAD_NO, DEAD_DYING, DEAD_DEAD...), solid (SOLID_NOT leaves no body
+	// for traces), FL_SPECTATOR in flags, and iuser2, the slot a dead player
+	// or a spectator watches (0: nobody). False for a slot without a client.
+	bool SetDeadFlag(int slot, int deadflag);
+	bool SetSolid(int slot, int solid);
+	bool SetSpectator(int slot, bool spectator);
+	bool SetWatchedPlayer(int slot, int watched);
 
 	// What a client says: the line is split into words as the engine does
 	// (no ";" splitting: a client sends commands one by one); the words are
@@ -329,6 +338,7 @@ private:
 		int iPing;
 		int iBox;
 		char szAuthId[64];
+		bool bNoAuthId;       // the engine reports null instead of szAuthId
 		char szName[64];
 		char szInfo[256];
 		std::map<std::string, std::string> Cvars;

@@ -80,6 +80,7 @@ int CGoldSrcSim::ConnectClient(const char* name, const char* authId, int slot, b
 	client->Cvars.swap(cvars);
 	CopyText(client->szName, sizeof(client->szName), name);
 	CopyText(client->szAuthId, sizeof(client->szAuthId), authId);
+	client->bNoAuthId = authId == nullptr;
 	snprintf(client->szInfo, sizeof(client->szInfo), "\\name\\%s", client->szName);
 	client->iUserId = m_iNextUserId++;
 	client->iPing = 0;
@@ -215,6 +216,40 @@ void CGoldSrcSim::SetOrigin(int index, float x, float y, float z)
 	edict->v.origin[2] = z;
 	if (index >= 1 && index <= m_Config.iMaxClients)
 		SyncPlayerBox(index);
+}
+
+bool CGoldSrcSim::SetDeadFlag(int slot, int deadflag)
+{
+	if (!IsConnected(slot))
+		return false;
+	EdictAt(slot)->v.deadflag = deadflag;
+	return true;
+}
+
+bool CGoldSrcSim::SetSolid(int slot, int solid)
+{
+	if (!IsConnected(slot))
+		return false;
+	EdictAt(slot)->v.solid = solid;
+	SyncPlayerBox(slot);
+	return true;
+}
+
+bool CGoldSrcSim::SetSpectator(int slot, bool spectator)
+{
+	if (!IsConnected(slot))
+		return false;
+	entvars_t& v = EdictAt(slot)->v;
+	v.flags = spectator ? (v.flags | FL_SPECTATOR) : (v.flags & ~FL_SPECTATOR);
+	return true;
+}
+
+bool CGoldSrcSim::SetWatchedPlayer(int slot, int watched)
+{
+	if (!IsConnected(slot))
+		return false;
+	EdictAt(slot)->v.iuser2 = watched;
+	return true;
 }
 
 // A player's body is a monster box that follows the entity.
@@ -448,7 +483,9 @@ int CGoldSrcSim::EngUserId(edict_t* edict)
 const char* CGoldSrcSim::EngAuthId(edict_t* edict)
 {
 	int slot = IndexOf(edict);
-	return IsConnected(slot) ? m_Clients[slot].szAuthId : "";
+	if (!IsConnected(slot))
+		return "";
+	return m_Clients[slot].bNoAuthId ? nullptr : m_Clients[slot].szAuthId;
 }
 
 void CGoldSrcSim::EngClientPrintf(edict_t* edict, int type, const char* text)

@@ -103,6 +103,12 @@ TEST_F(CGSimTraceTest, LinesHitBoxesOfTheirEntities)
 	m_Sim.SetOrigin(m_iTarget, 500, 300, 0);
 	EXPECT_EQ(Trace(start, end, dont_ignore_monsters, viewer).flFraction, 1.0f);
 	m_Sim.SetOrigin(m_iTarget, 500, 0, 0);
+	// A player who is not solid has no body, until he is again.
+	ASSERT_TRUE(m_Sim.SetSolid(m_iTarget, SOLID_NOT));
+	EXPECT_EQ(target->v.solid, SOLID_NOT);
+	EXPECT_EQ(Trace(start, end, dont_ignore_monsters, viewer).pHit, nullptr);
+	ASSERT_TRUE(m_Sim.SetSolid(m_iTarget, SOLID_SLIDEBOX));
+	EXPECT_EQ(Trace(start, end, dont_ignore_monsters, viewer).pHit, target);
 
 	const float doorMins[3] = { 300, -50, -50 }, doorMaxs[3] = { 310, 50, 100 };
 	const float crateMins[3] = { 100, -20, -20 }, crateMaxs[3] = { 140, 20, 40 };
