@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the three builds and their tests need,
+# Installs the Debian packages that the builds and their tests need,
 # only those that are missing. Prints nothing when everything is there.
 set -euo pipefail
 
@@ -9,6 +9,8 @@ packages=(
 	make
 	g++
 	g++-multilib
+	lib32asan8
+	lib32ubsan1
 	g++-mingw-w64-i686
 	g++-mingw-w64-i686-posix
 	binutils-mingw-w64-i686
