@@ -79,6 +79,9 @@ bool CScenarioRunner::Load()
 		m_strLoadError = "the stand-in mod " + m_Options.strStandin + " could not be bound";
 		return false;
 	}
+	// Every client answers these unless his own line says otherwise.
+	for (const ScenarioCvar& cvar : m_Scenario.DefaultCvars)
+		m_Sim.SetDefaultClientCvar(cvar.strName.c_str(), cvar.strValue.c_str());
 	if (!m_Sim.StartMap(m_Scenario.Server.strMap.c_str()))
 	{
 		m_strLoadError = "the map did not start";

@@ -178,3 +178,23 @@ TEST(ScenarioRunTest, APictureShowsTheViewersUpdate)
 		EXPECT_NE(svg.str().find(part), std::string::npos) << part;
 	remove(path.c_str());
 }
+
+// A cvar line is every client's answer: A has none of his own and is kicked
+// for it; B's own answer stands above the line.
+TEST(ScenarioRunTest, ACvarLineIsTheAnswerOfEveryClientWithoutHisOwn)
+{
+	const char text[] =
+		"server slots 4 frames 200\n"
+		"cvar gl_monolights 1\n"
+		"client A team 1 pos -100 0 36\n"
+		"client B team 2 pos 100 0 36 cvar gl_monolights 0\n"
+		"console \"vrl_cvarcheck 1\"\n"
+		"expect 1..end kick A \"gl_monolights 1\"\n"
+		"expect 0..end no kick B\n";
+	Scenario scenario = Parse(text, "cvarline.vsc");
+	CScenarioRunner runner(scenario, Options());
+	ASSERT_TRUE(runner.Run()) << runner.LoadError();
+	EXPECT_TRUE(runner.Passed()) << Summary(runner);
+	ASSERT_EQ(runner.Stats().Kicks.size(), 1u);
+	EXPECT_EQ(runner.Stats().Kicks[0].strName, "A");
+}
