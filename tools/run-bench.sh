@@ -8,6 +8,7 @@
 #   c. the same with the pair memory compiled out, side by side
 #   d. instructions of one update round under callgrind (32-bit)
 #   e. allocations after Init over a long busy 32-slot match
+#   f. the decision-and-trace digests of the rounds and of the bundled match
 # Nothing here is part of the test run.
 #
 #   tools/run-bench.sh            everything
@@ -24,7 +25,7 @@ build_root=${VRL_BENCH_BUILD_ROOT:-$root/build}
 host_dir=$build_root/bench-host
 l32_dir=$build_root/bench-linux32
 out_dir=$build_root/bench-out
-jobs=$(nproc)
+jobs=8  # the machine is shared
 quick=${BENCH_QUICK:-0}
 
 if [ "$quick" = 1 ]; then
@@ -47,7 +48,7 @@ cmake -S . -B "$host_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$host_dir" --parallel "$jobs" --target bench_checktransmit bench_checktransmit_calls
 cmake -S . -B "$l32_dir" -G Ninja --toolchain cmake/toolchain-linux32.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	-DVRL_BUILD_TESTS=OFF -DVRL_BUILD_BENCH=ON >/dev/null
-cmake --build "$l32_dir" --parallel "$jobs" --target bench_gs_round bench_gs_allocs
+cmake --build "$l32_dir" --parallel "$jobs" --target bench_gs_round bench_gs_allocs vorlin_match
 rm -rf "$out_dir"
 mkdir -p "$out_dir"
 
@@ -145,3 +146,9 @@ grep -oE 'vorlin_gs\.so\+0x[0-9a-f]+' "$out_dir/allocs.txt" | sort -u | while re
 	echo "  ${at}: $(addr2line -f -C -e "$l32_dir/bin/vorlin_gs.so" "${at#vorlin_gs.so+}" | paste -sd' ')"
 done
 echo "(goal: no allocation after Init)"
+
+echo
+echo "==== f. Decision-and-trace digests (32-bit): every trace and every pfnAddToFullPack answer"
+"$l32_dir/bin/bench_gs_round" --digest
+"$l32_dir/bin/vorlin_match" --quiet --no-audit --digest | tail -n 1
+echo "(the same digests from a build that decides and traces alike; the match's from vorlin_match --digest)"

@@ -12,6 +12,10 @@
 //       the statistics are zeroed, F frames run and are dumped. With
 //       --collect-atstart=no --toggle-collect='CServerPlugin::CheckTransmit*'
 //       the dump holds exactly the library's pfnAddToFullPack calls.
+//   bench_gs_round --digest [--frames F] [--players 8,16,32]
+//       The hash of every trace and update answer over 60 warm-up frames
+//       and F more (default 60), with and without the pair memory: one line
+//       per configuration. Builds that decide and trace alike print the same.
 
 #include "BenchMatch.h"
 #include "CallgrindMarks.h"
@@ -242,6 +246,54 @@ int RunCallgrind(const char* variantName, int players, int warmup, int frames)
 	return faults ? 1 : 0;
 }
 
+// One configuration's digest, printed by a process of its own.
+bool PrintDigest(Variant variant, int players, int frames)
+{
+	fflush(stdout);
+	pid_t pid = fork();
+	if (pid < 0)
+		return false;
+	if (pid == 0)
+	{
+		CBenchMatch match;
+		match.m_Sim.StartDigest();
+		if (!match.Start(OptionsFor(variant, players), nullptr))
+		{
+			fprintf(stderr, "bench_gs_round: %s\n", match.GetError().c_str());
+			_exit(1);
+		}
+		match.JoinAll();
+		for (int f = 0; f < kWarmupFrames + frames; f++)
+			match.Frame();
+		int faults = match.Faults();
+		const CSimDigest& digest = match.m_Sim.Digest();
+		char hash[32];
+		digest.Format(hash, sizeof(hash));
+		printf("%-7d %-10s %6d %18s %10lld %10lld\n", players, kVariantNames[variant], kWarmupFrames + frames, hash,
+			digest.Traces(), digest.Answers());
+		match.Finish();
+		fflush(stdout);
+		_exit(faults ? 1 : 0);
+	}
+	int status = 0;
+	waitpid(pid, &status, 0);
+	return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+int RunDigests(const std::vector<int>& playerCounts, int frames)
+{
+	printf("%-7s %-10s %6s %18s %10s %10s\n", "players", "variant", "frames", "digest", "traces", "answers");
+	bool ok = true;
+	for (int players : playerCounts)
+		for (int v = VARIANT_MEMORY; v <= VARIANT_NO_MEMORY; v++)
+			if (!PrintDigest((Variant)v, players, frames))
+			{
+				fprintf(stderr, "bench_gs_round: the digest of %d players, %s failed\n", players, kVariantNames[v]);
+				ok = false;
+			}
+	return ok ? 0 : 1;
+}
+
 void PrintRounds(const std::vector<RoundResult>& results, const std::vector<int>& playerCounts)
 {
 	printf("Client-update rounds of vorlin_gs in the simulator (32-bit), per round;\n");
@@ -327,6 +379,7 @@ int main(int argc, char** argv)
 	int frames = 60;
 	int warmup = kWarmupFrames;
 	std::vector<int> playerCounts = { 8, 16, 32 };
+	bool digests = false;
 	for (int i = 1; i < argc; i++)
 	{
 		if (strcmp(argv[i], "--callgrind") == 0 && i + 2 < argc)
@@ -343,7 +396,9 @@ int main(int argc, char** argv)
 			}
 			return RunCallgrind(variant, players, warmup, cgFrames < 1 ? 1 : cgFrames);
 		}
-		if (strcmp(argv[i], "--reps") == 0 && i + 1 < argc)
+		if (strcmp(argv[i], "--digest") == 0)
+			digests = true;
+		else if (strcmp(argv[i], "--reps") == 0 && i + 1 < argc)
 			reps = atoi(argv[++i]);
 		else if (strcmp(argv[i], "--frames") == 0 && i + 1 < argc)
 			frames = atoi(argv[++i]);
@@ -352,7 +407,8 @@ int main(int argc, char** argv)
 		else
 		{
 			fprintf(stderr, "usage: bench_gs_round [--reps R] [--frames F] [--players 8,16,32]\n"
-							"       bench_gs_round --callgrind memory|nomemory N [--warmup W] [--frames F]\n");
+							"       bench_gs_round --callgrind memory|nomemory N [--warmup W] [--frames F]\n"
+							"       bench_gs_round --digest [--frames F] [--players 8,16,32]\n");
 			return 2;
 		}
 	}
@@ -360,6 +416,8 @@ int main(int argc, char** argv)
 		reps = 1;
 	if (frames < 1)
 		frames = 1;
+	if (digests)
+		return RunDigests(playerCounts, frames);
 
 	std::vector<RoundResult> results;
 	bool ok = true;

@@ -576,6 +576,8 @@ void CGoldSrcSim::EngTraceLine(const float* start, const float* end, int noMonst
 		ErrorOnce("pfnTraceLine with a null argument");
 		return;
 	}
+	if (m_bDigest)
+		m_Digest.AddTrace(start, end, noMonsters, skip ? IndexOf(skip) : -1);
 	if (m_pWatch)
 		m_pWatch->OnEnterTrace();
 	// Bodies follow their entities, which the game moves at will; a trace

@@ -10,6 +10,7 @@
 // pointers); Load makes it the active one, Unload or the destructor ends that.
 
 #include "goldsrc_api.h"
+#include "SimDigest.h"
 #include "SimWatch.h"
 #include "SimWorld.h"
 #include "StandinApi.h"
@@ -295,6 +296,14 @@ public:
 	// An observer of the calls into the library and of its traces (null:
 	// none); set before Load to see every call, cleared before it dies.
 	void SetWatch(ISimWatch* watch) { m_pWatch = watch; }
+	// The hash of the library's traces and update answers from now on
+	// (off by default: the benchmarks time the traces without it).
+	void StartDigest()
+	{
+		m_Digest = CSimDigest();
+		m_bDigest = true;
+	}
+	const CSimDigest& Digest() const { return m_Digest; }
 
 	// The table as given to GiveFnptrsToDll (a shim writes into it), and the
 	// simulator's own functions.
@@ -437,6 +446,8 @@ private:
 	SimConfig m_Config;
 	std::string m_strError;
 	ISimWatch* m_pWatch;
+	CSimDigest m_Digest;
+	bool m_bDigest = false;
 	void* m_pLibrary;
 	enginefuncs_t m_EngineTable;
 	enginefuncs_t m_OwnFuncs;

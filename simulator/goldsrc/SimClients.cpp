@@ -430,6 +430,8 @@ void CGoldSrcSim::SendClientUpdates()
 					CSimGameCall call(m_pWatch);
 					sent = m_Dll.pfnAddToFullPack(&state, e, ent, host, 0, player ? 1 : 0, visibility);
 				}
+				if (m_bDigest)
+					m_Digest.AddAnswer(m_iFrame, viewer, e, sent);
 				if (m_pWatch)
 					m_pWatch->OnPacked(e, viewer, sent);
 			}

@@ -69,6 +69,7 @@ bool CScenarioRunner::Load()
 	// A bot's client is asked about too, so what the library decides for it shows.
 	config.bPackForBots = true;
 	m_Sim.SetWatch(this);
+	m_Sim.StartDigest();
 	if (!m_Sim.Load(config))
 	{
 		m_strLoadError = "cannot load " + m_Options.strShim + ": " + m_Sim.GetError();

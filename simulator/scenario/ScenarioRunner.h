@@ -97,6 +97,8 @@ public:
 	bool Passed() const;
 	const MatchStats& Stats() const { return m_Stats; }
 	const CHidingAudit* Audit() const { return m_pAudit.get(); }
+	// The hash of every trace and update answer of the match.
+	const CSimDigest& Digest() const { return m_Sim.Digest(); }
 	void PrintSummary(FILE* out) const;
 
 private:

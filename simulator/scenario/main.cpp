@@ -25,6 +25,7 @@ void Usage(FILE* out)
 		"  --audit-grid N                sample points per axis in the hiding audit (default 3)\n"
 		"  --no-audit                    no hiding audit\n"
 		"  --quiet                       no progress lines\n"
+		"  --digest                      print one hash over every trace and update answer\n"
 		"  --shim FILE, --standin FILE, --game-dir DIR   other libraries than the built ones\n",
 		VRL_BUNDLED_MATCH);
 }
@@ -50,6 +51,7 @@ int main(int argc, char** argv)
 	options.pProgress = stderr;
 	std::string file = VRL_BUNDLED_MATCH;
 	bool fileGiven = false;
+	bool digest = false;
 
 	for (int i = 1; i < argc; i++)
 	{
@@ -62,6 +64,8 @@ int main(int argc, char** argv)
 		}
 		else if (arg == "--quiet")
 			options.pProgress = nullptr;
+		else if (arg == "--digest")
+			digest = true;
 		else if (arg == "--no-audit")
 			options.bAudit = false;
 		else if (arg == "--frames" && hasValue)
@@ -140,5 +144,11 @@ int main(int argc, char** argv)
 		return 2;
 	}
 	runner.PrintSummary(stdout);
+	if (digest)
+	{
+		char hash[32];
+		runner.Digest().Format(hash, sizeof(hash));
+		printf("digest %s (%lld traces, %lld update answers)\n", hash, runner.Digest().Traces(), runner.Digest().Answers());
+	}
 	return runner.Passed() ? 0 : 1;
 }
