@@ -130,9 +130,9 @@ void CServerPlugin::SetCvarValue(const char* name, const char* value)
 	if (!name || !value)
 		return;
 	// The direct write takes the value as it is, whatever it holds.
-	if (g_engfuncs.pfnCVarSetText)
+	if (g_engfuncs.pfnCVarSetString)
 	{
-		g_engfuncs.pfnCVarSetText(name, value);
+		g_engfuncs.pfnCVarSetString(name, value);
 		return;
 	}
 	if (!IsQuotableValue(name, value))

@@ -2,9 +2,7 @@
 #define VRL_GS_ENGINE_API_H
 
 // GoldSrc engine records and constants as the engine and the game library
-// exchange them. Only the fields this project reads or writes are named;
-// the rest of each record is our own layout, which the engine simulator and
-// the stand-in game library share with the binding.
+// exchange them, at the engine's sizes and byte offsets.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -121,66 +119,98 @@ typedef int string_t;
 
 struct edict_t;
 
+// Every record below has the engine's layout on 32-bit x86 (Linux and
+// Windows alike): each named field at the engine's byte offset (given in
+// the comment), the record at the engine's size. Stretches that nothing
+// here reads or writes are untyped bytes of the right length.
+
+// An entity's variables (676 bytes).
 struct entvars_t
 {
-	string_t classname;
-	string_t netname;
-	string_t model;
-	vec3_t origin;
-	vec3_t velocity;
-	vec3_t angles;
-	vec3_t v_angle;
-	vec3_t view_ofs;
-	vec3_t mins;
-	vec3_t maxs;
-	vec3_t absmin;
-	vec3_t absmax;
-	int solid;
-	int movetype;
-	int flags;
-	int deadflag;
-	float health;
-	int team;
-	int iuser1;
-	int iuser2;
-	int iuser3;
-	int iuser4;
-	edict_t* pContainingEntity;
+	string_t classname;             // 0
+	unsigned char reserved4[4];
+	vec3_t origin;                  // 8
+	unsigned char reserved20[12];
+	vec3_t velocity;                // 32
+	unsigned char reserved44[36];
+	vec3_t angles;                  // 80
+	unsigned char reserved92[24];
+	vec3_t v_angle;                 // 116
+	unsigned char reserved128[56];
+	string_t model;                 // 184
+	unsigned char reserved188[8];
+	vec3_t absmin;                  // 196
+	vec3_t absmax;                  // 208
+	vec3_t mins;                    // 220: box relative to origin
+	vec3_t maxs;                    // 232
+	unsigned char reserved244[20];
+	int movetype;                   // 264
+	int solid;                      // 268
+	unsigned char reserved272[80];
+	float health;                   // 352
+	unsigned char reserved356[12];
+	int deadflag;                   // 368
+	vec3_t view_ofs;                // 372: eye relative to origin
+	unsigned char reserved384[36];
+	int flags;                      // 420
+	unsigned char reserved424[4];
+	int team;                       // 428
+	unsigned char reserved432[32];
+	string_t netname;               // 464
+	unsigned char reserved468[52];
+	edict_t* pContainingEntity;     // 520
+	unsigned char reserved524[56];
+	int iuser1;                     // 580
+	int iuser2;                     // 584
+	int iuser3;                     // 588
+	int iuser4;                     // 592
+	unsigned char reserved596[80];
 };
 
+// The engine's link of an entity into its area lists.
+struct link_t
+{
+	link_t* prev;
+	link_t* next;
+};
+
+enum
+{
+	GS_MAX_ENT_LEAFS = 48,
+};
+
+// One entity as the engine keeps it (804 bytes).
 struct edict_t
 {
-	int free;           // 0 while the entity is in use
-	int serialnumber;
-	void* pvPrivateData; // the game's own object for this entity
-	entvars_t v;
+	int free;                       // 0: 0 while the entity is in use
+	int serialnumber;               // 4
+	link_t area;                    // 8
+	int headnode;                   // 16
+	int num_leafs;                  // 20
+	short leafnums[GS_MAX_ENT_LEAFS]; // 24
+	float freetime;                 // 120
+	void* pvPrivateData;            // 124: the game's own object for this entity
+	entvars_t v;                    // 128
 };
 
+// The engine's globals (172 bytes).
 struct globalvars_t
 {
-	float time;         // server time, seconds
-	float frametime;    // length of the current frame, seconds
-	int maxClients;
-	int maxEntities;
-	const char* pStringBase;
-	string_t mapname;
-	int frameCount;
+	float time;                     // 0: server time, seconds
+	float frametime;                // 4: length of the current frame, seconds
+	unsigned char reserved8[4];
+	string_t mapname;               // 12
+	unsigned char reserved16[128];
+	int maxClients;                 // 144
+	int maxEntities;                // 148
+	const char* pStringBase;        // 152: base of every string_t
+	unsigned char reserved156[16];
 };
 
-// What the engine packs for one entity into one client's update.
-struct entity_state_t
-{
-	int number;
-	int entityType;
-	vec3_t origin;
-	vec3_t angles;
-	vec3_t mins;
-	vec3_t maxs;
-	int modelindex;
-	int solid;
-	int flags;
-	int reserved[16];
-};
+// What the engine packs for one entity into one client's update. The
+// binding hands it from the engine to the game unread, so the layer leaves
+// its content to those two.
+struct entity_state_t;
 
 struct TraceResult
 {

@@ -43,7 +43,7 @@ struct enginefuncs_t
 	GsEngineReserved pfnEngineReserved27; // 27
 	GsEngineReserved pfnEngineReserved28; // 28
 	GsEngineReserved pfnEngineReserved29; // 29
-	edict_t* (*pfnEdictOfVars)(entvars_t* pev); // 30: the entity that owns these variables
+	GsEngineReserved pfnEngineReserved30; // 30
 	void (*pfnTraceLine)(const float* v1, const float* v2, int fNoMonsters, edict_t* pentToSkip, TraceResult* ptr); // 31
 	GsEngineReserved pfnEngineReserved32; // 32
 	GsEngineReserved pfnEngineReserved33; // 33
@@ -73,20 +73,20 @@ struct enginefuncs_t
 	float (*pfnCVarGetFloat)(const char* szVarName); // 57
 	const char* (*pfnCVarGetString)(const char* szVarName); // 58
 	GsEngineReserved pfnEngineReserved59; // 59
-	void (*pfnCVarSetText)(const char* szVarName, const char* szValue); // 60: sets a server variable directly
+	void (*pfnCVarSetString)(const char* szVarName, const char* szValue); // 60: sets a server variable directly
 	void (*pfnAlertMessage)(int atype, const char* szFmt, ...); // 61
-	void* (*pfnAllocEntPrivate)(edict_t* pEdict, int32_t cb); // 62: zero-filled, owned by the engine
-	void (*pfnFreeEntPrivate)(edict_t* pEdict); // 63
+	GsEngineReserved pfnEngineReserved62; // 62
+	void* (*pfnPvAllocEntPrivateData)(edict_t* pEdict, int32_t cb); // 63: zero-filled, owned by the engine
 	GsEngineReserved pfnEngineReserved64; // 64
-	GsEngineReserved pfnEngineReserved65; // 65
+	void (*pfnFreeEntPrivateData)(edict_t* pEdict); // 65
 	GsEngineReserved pfnEngineReserved66; // 66
 	GsEngineReserved pfnEngineReserved67; // 67
 	GsEngineReserved pfnEngineReserved68; // 68
 	GsEngineReserved pfnEngineReserved69; // 69
 	GsEngineReserved pfnEngineReserved70; // 70
 	int (*pfnIndexOfEdict)(const edict_t* pEdict); // 71
-	edict_t* (*pfnEntityOfIndex)(int iEntIndex); // 72
-	GsEngineReserved pfnEngineReserved73; // 73
+	edict_t* (*pfnPEntityOfEntIndex)(int iEntIndex); // 72
+	edict_t* (*pfnFindEntityByVars)(entvars_t* pvars); // 73: the entity that owns these variables
 	GsEngineReserved pfnEngineReserved74; // 74
 	GsEngineReserved pfnEngineReserved75; // 75
 	GsEngineReserved pfnEngineReserved76; // 76

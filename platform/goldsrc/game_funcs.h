@@ -28,9 +28,9 @@ struct DLL_FUNCTIONS
 	GsGameReserved pfnGameReserved12; // 12
 	GsGameReserved pfnGameReserved13; // 13
 	GsGameReserved pfnGameReserved14; // 14
-	GsGameReserved pfnGameReserved15; // 15
+	int (*pfnClientConnect)(edict_t* pEntity, const char* pszName, const char* pszAddress, char szRejectReason[128]); // 15: 0 refuses the client
 	void (*pfnClientDisconnect)(edict_t* pEntity); // 16
-	int (*pfnClientConnect)(edict_t* pEntity, const char* pszName, const char* pszAddress, char szRejectReason[128]); // 17: 0 refuses the client
+	GsGameReserved pfnGameReserved17; // 17
 	void (*pfnClientPutInServer)(edict_t* pEntity); // 18
 	void (*pfnClientCommand)(edict_t* pEntity); // 19: the words are read through pfnCmd_Argc/Argv/Args
 	void (*pfnClientUserInfoChanged)(edict_t* pEntity, char* infobuffer); // 20

@@ -303,7 +303,7 @@ int CGoldSrcSim::IndexOf(const edict_t* edict) const
 	return static_cast<int>(index);
 }
 
-edict_t* CGoldSrcSim::EngEdictOfVars(entvars_t* pev)
+edict_t* CGoldSrcSim::EngFindEntityByVars(entvars_t* pev)
 {
 	if (!pev || !m_pEdicts)
 		return nullptr;
@@ -311,7 +311,7 @@ edict_t* CGoldSrcSim::EngEdictOfVars(entvars_t* pev)
 	ptrdiff_t offset = reinterpret_cast<const char*>(pev) - base - static_cast<ptrdiff_t>(offsetof(edict_t, v));
 	if (offset < 0 || offset % static_cast<ptrdiff_t>(sizeof(edict_t)) != 0 || offset / static_cast<ptrdiff_t>(sizeof(edict_t)) >= m_Config.iMaxEntities)
 	{
-		ErrorOnce("pfnEdictOfVars: variables that belong to no edict");
+		ErrorOnce("pfnFindEntityByVars: variables that belong to no edict");
 		return nullptr;
 	}
 	return &m_pEdicts[offset / static_cast<ptrdiff_t>(sizeof(edict_t))];
@@ -345,7 +345,7 @@ void* CGoldSrcSim::EngAllocPrivate(edict_t* edict, int size)
 	int index = IndexOf(edict);
 	if (!edict || EdictAt(index) != edict)
 	{
-		ErrorOnce("pfnAllocEntPrivate without an engine edict");
+		ErrorOnce("pfnPvAllocEntPrivateData without an engine edict");
 		return nullptr;
 	}
 	FreePrivate(index, false);
@@ -547,7 +547,6 @@ void CGoldSrcSim::RunFrame()
 		return;
 	}
 	m_iFrame++;
-	m_Globals.frameCount = m_iFrame;
 	ExecuteCommandBuffer();
 	DeliverAnswers();
 	m_dTime += m_Config.flFrameTime;

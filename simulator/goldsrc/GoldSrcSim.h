@@ -420,7 +420,7 @@ private:
 	void Print(const std::string& text);
 
 	// The engine side, reached through the table.
-	edict_t* EngEdictOfVars(entvars_t* pev);
+	edict_t* EngFindEntityByVars(entvars_t* pev);
 	void EngTraceLine(const float* start, const float* end, int noMonsters, edict_t* skip, TraceResult* result);
 	void EngServerCommand(const char* text);
 	void EngMessageBegin(int dest, int type, const float* origin, edict_t* receiver);

@@ -59,9 +59,9 @@ CGoldSrcSim& ActiveSim()
 
 #define SIM ActiveSim()
 
-edict_t* CSimEngine::EdictOfVars(entvars_t* pev)
+edict_t* CSimEngine::FindEntityByVars(entvars_t* pev)
 {
-	return SIM.EngEdictOfVars(pev);
+	return SIM.EngFindEntityByVars(pev);
 }
 
 void CSimEngine::TraceLine(const float* v1, const float* v2, int noMonsters, edict_t* skip, TraceResult* ptr)
@@ -139,7 +139,7 @@ const char* CSimEngine::CVarGetString(const char* name)
 	return SIM.EngCvarGetString(name);
 }
 
-void CSimEngine::CVarSetText(const char* name, const char* value)
+void CSimEngine::CVarSetString(const char* name, const char* value)
 {
 	if (name)
 		SIM.SetCvar(name, value ? value : "");
@@ -154,12 +154,12 @@ void CSimEngine::AlertMessage(int type, const char* fmt, ...)
 	SIM.EngAlert(type, text);
 }
 
-void* CSimEngine::AllocEntPrivate(edict_t* edict, int32_t cb)
+void* CSimEngine::PvAllocEntPrivateData(edict_t* edict, int32_t cb)
 {
 	return SIM.EngAllocPrivate(edict, cb);
 }
 
-void CSimEngine::FreeEntPrivate(edict_t* edict)
+void CSimEngine::FreeEntPrivateData(edict_t* edict)
 {
 	SIM.EngFreePrivate(edict);
 }
@@ -169,7 +169,7 @@ int CSimEngine::IndexOfEdict(const edict_t* edict)
 	return SIM.IndexOf(edict);
 }
 
-edict_t* CSimEngine::EntityOfIndex(int index)
+edict_t* CSimEngine::PEntityOfEntIndex(int index)
 {
 	return SIM.EdictAt(index);
 }
@@ -241,7 +241,7 @@ void CSimEngine::ReportError(const std::string& text)
 void CSimEngine::FillTable(enginefuncs_t* table)
 {
 	FillReserved(table, std::make_integer_sequence<int, GS_ENGINE_FUNCS_COUNT>());
-	table->pfnEdictOfVars = EdictOfVars;
+	table->pfnFindEntityByVars = FindEntityByVars;
 	table->pfnTraceLine = TraceLine;
 	table->pfnServerCommand = ServerCommand;
 	table->pfnMessageBegin = MessageBegin;
@@ -257,12 +257,12 @@ void CSimEngine::FillTable(enginefuncs_t* table)
 	table->pfnCVarRegister = CVarRegister;
 	table->pfnCVarGetFloat = CVarGetFloat;
 	table->pfnCVarGetString = CVarGetString;
-	table->pfnCVarSetText = CVarSetText;
+	table->pfnCVarSetString = CVarSetString;
 	table->pfnAlertMessage = AlertMessage;
-	table->pfnAllocEntPrivate = AllocEntPrivate;
-	table->pfnFreeEntPrivate = FreeEntPrivate;
+	table->pfnPvAllocEntPrivateData = PvAllocEntPrivateData;
+	table->pfnFreeEntPrivateData = FreeEntPrivateData;
 	table->pfnIndexOfEdict = IndexOfEdict;
-	table->pfnEntityOfIndex = EntityOfIndex;
+	table->pfnPEntityOfEntIndex = PEntityOfEntIndex;
 	table->pfnClientPrintf = ClientPrintf;
 	table->pfnServerPrint = ServerPrint;
 	table->pfnCmd_Args = CmdArgs;

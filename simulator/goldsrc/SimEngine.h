@@ -15,7 +15,7 @@ struct CSimEngine
 	static void FillTable(enginefuncs_t* table);
 	static void ReportError(const std::string& text);
 
-	static edict_t* EdictOfVars(entvars_t* pev);
+	static edict_t* FindEntityByVars(entvars_t* pev);
 	static void TraceLine(const float* v1, const float* v2, int noMonsters, edict_t* skip, TraceResult* ptr);
 	static void ServerCommand(const char* str);
 	static void MessageBegin(int dest, int type, const float* origin, edict_t* ed);
@@ -31,12 +31,12 @@ struct CSimEngine
 	static void CVarRegister(cvar_t* cvar);
 	static float CVarGetFloat(const char* name);
 	static const char* CVarGetString(const char* name);
-	static void CVarSetText(const char* name, const char* value);
+	static void CVarSetString(const char* name, const char* value);
 	static void AlertMessage(int type, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-	static void* AllocEntPrivate(edict_t* edict, int32_t cb);
-	static void FreeEntPrivate(edict_t* edict);
+	static void* PvAllocEntPrivateData(edict_t* edict, int32_t cb);
+	static void FreeEntPrivateData(edict_t* edict);
 	static int IndexOfEdict(const edict_t* edict);
-	static edict_t* EntityOfIndex(int index);
+	static edict_t* PEntityOfEntIndex(int index);
 	static void ClientPrintf(edict_t* edict, int type, const char* msg);
 	static void ServerPrint(const char* msg);
 	static const char* CmdArgs();

@@ -8,6 +8,18 @@
 
 #include "goldsrc_api.h"
 
+// What the simulator packs for one entity into one client's update. The
+// binding passes the record from the engine to the game unread, so the
+// simulator and the stand-in keep only what the stand-in fills.
+struct entity_state_t
+{
+	int number;
+	vec3_t origin;
+	vec3_t mins;
+	vec3_t maxs;
+	int solid;
+};
+
 // What kind of call a record is.
 enum
 {

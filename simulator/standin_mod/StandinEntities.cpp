@@ -12,8 +12,8 @@ edict_t* EdictOf(entvars_t* pev)
 {
 	if (!pev)
 		return nullptr;
-	if (g_bStandinHasEngine && g_StandinEngine.pfnEdictOfVars)
-		return g_StandinEngine.pfnEdictOfVars(pev);
+	if (g_bStandinHasEngine && g_StandinEngine.pfnFindEntityByVars)
+		return g_StandinEngine.pfnFindEntityByVars(pev);
 	return pev->pContainingEntity;
 }
 
@@ -29,9 +29,9 @@ GS_EXPORT void player(entvars_t* pev)
 {
 	RecordEntity("player", pev);
 	edict_t* edict = EdictOf(pev);
-	if (!edict || edict->pvPrivateData || !g_StandinEngine.pfnAllocEntPrivate)
+	if (!edict || edict->pvPrivateData || !g_StandinEngine.pfnPvAllocEntPrivateData)
 		return;
-	unsigned char* data = static_cast<unsigned char*>(g_StandinEngine.pfnAllocEntPrivate(edict, STANDIN_PLAYER_DATA_SIZE));
+	unsigned char* data = static_cast<unsigned char*>(g_StandinEngine.pfnPvAllocEntPrivateData(edict, STANDIN_PLAYER_DATA_SIZE));
 	if (!data)
 		return;
 	int32_t magic = STANDIN_PLAYER_MAGIC;
