@@ -1,0 +1,577 @@
+#include "CSourceHookImpl.h"
+
+#include "VtablePatch.h"
+
+#include <new>
+#include <stdlib.h>
+
+namespace SourceHook
+{
+
+// One hook-manager function known to this instance.
+struct CManagerRec
+{
+	CManagerRec* m_pNext;
+	HookManagerPubFunc m_pFunc;
+	CHookManagerInfo m_Info; // given to the manager when it is stored
+	int m_iHooks;           // live hooks that run through it
+	int m_iActive;          // slots that hold its replacement
+	bool m_bStored;
+};
+
+// One hook on one object.
+struct CHookRec
+{
+	CHookRec* m_pNext;
+	int m_iId;
+	Plugin m_iPlug;
+	void* m_pIface;
+	int m_iThisOffs;
+	bool m_bPost;
+	bool m_bPaused;
+	bool m_bRemoved;
+	CManagerRec* m_pManager;
+	CVfnRec* m_pVfn;
+	ISHDelegate* m_pDelegate;
+};
+
+// One patched vtable slot: its original entry and every hook on it, in the
+// order they were added; the active manager's replacement is in the slot
+// and runs the hooks of every manager of that method.
+struct CVfnRec
+{
+	CVfnRec* m_pNext;
+	void** m_ppSlot;
+	void* m_pOrig;
+	CManagerRec* m_pActive;
+	CHookRec* m_pHooks;
+	int m_iLive;
+};
+
+// One running call of a hooked method.
+class CHookContext : public IHookContext
+{
+public:
+	ISHDelegate* GetNext() override
+	{
+		if (m_bIgnored || !m_pVfn || m_iPhase > 1)
+			return nullptr;
+		for (; m_pIter; m_pIter = m_pIter->m_pNext)
+		{
+			CHookRec* h = m_pIter;
+			if (h->m_bRemoved || h->m_bPaused || h->m_iId > m_iLastId || h->m_bPost != (m_iPhase == 1) ||
+				static_cast<char*>(h->m_pIface) + h->m_iThisOffs != m_pThis)
+				continue;
+			m_pIter = h->m_pNext;
+			m_pCurrent = h;
+			return h->m_pDelegate;
+		}
+		// The end of a phase answers null once; the next call starts the
+		// post handlers from the top.
+		++m_iPhase;
+		m_pIter = m_pVfn->m_pHooks;
+		m_pCurrent = nullptr;
+		return nullptr;
+	}
+	void* GetOverrideRetPtr() override { return m_pOverrideRet; }
+	const void* GetOrigRetPtr() override { return m_pOrigRet; }
+	bool ShouldCallOrig() override { return m_bCallOrig; }
+
+	CHookContext* m_pOuter;
+	CVfnRec* m_pVfn;
+	CHookRec* m_pIter;
+	CHookRec* m_pCurrent;
+	void* m_pThis;
+	void* m_pOrig;
+	META_RES* m_pStatus;
+	META_RES* m_pPrevRes;
+	META_RES* m_pCurRes;
+	const void* m_pOrigRet;
+	void* m_pOverrideRet;
+	int m_iLastId;
+	int m_iPhase;
+	bool m_bIgnored;
+	bool m_bCallOrig;
+};
+
+// Answers a call when no context can be had: no handlers, the original
+// runs. It holds no state of a call, so nested calls can share it.
+static CHookContext* FallbackContext()
+{
+	static CHookContext s_Fallback = [] {
+		CHookContext ctx{};
+		ctx.m_bIgnored = true;
+		ctx.m_bCallOrig = true;
+		return ctx;
+	}();
+	return &s_Fallback;
+}
+
+void CHookManagerInfo::SetInfo(int hookmanVersion, int vtblOffs, int vtblIdx, ProtoInfo* proto, void* hookfuncVfnptr)
+{
+	m_bSet = true;
+	m_iVersion = hookmanVersion;
+	m_iVtblOffs = vtblOffs;
+	m_iVtblIdx = vtblIdx;
+	m_pProto = proto;
+	m_pHookFunc = hookfuncVfnptr;
+}
+
+template <class T>
+static T* NewRec()
+{
+	void* mem = calloc(1, sizeof(T));
+	return mem ? new (mem) T() : nullptr;
+}
+
+template <class T>
+static void FreeRec(T* rec)
+{
+	rec->~T();
+	free(rec);
+}
+
+// Two managers may share a slot only when they describe the same method.
+static bool SameMethod(const CHookManagerInfo& a, const CHookManagerInfo& b)
+{
+	if (a.m_iVtblOffs != b.m_iVtblOffs || a.m_iVtblIdx != b.m_iVtblIdx)
+		return false;
+	if (!a.m_pProto || !b.m_pProto)
+		return a.m_pProto == b.m_pProto;
+	return a.m_pProto->numOfParams == b.m_pProto->numOfParams &&
+		a.m_pProto->retPassInfo.size == b.m_pProto->retPassInfo.size;
+}
+
+CSourceHookImpl::CSourceHookImpl()
+	: m_pManagers(nullptr), m_pVfns(nullptr), m_pTop(nullptr), m_pFreeCtx(nullptr), m_pIgnoreSlot(nullptr),
+	  m_iNextId(0), m_iDepth(0), m_bPending(false)
+{
+}
+
+CSourceHookImpl::~CSourceHookImpl()
+{
+	for (CVfnRec* vfn = m_pVfns; vfn; vfn = vfn->m_pNext)
+		for (CHookRec* h = vfn->m_pHooks; h; h = h->m_pNext)
+			if (!h->m_bRemoved)
+				RemoveHookRec(h);
+	m_iDepth = 0;
+	m_bPending = true;
+	Collect();
+	// What is left is reachable only through someone else's later patch of
+	// a slot; it is let go all the same.
+	while (m_pVfns)
+	{
+		CVfnRec* vfn = m_pVfns;
+		m_pVfns = vfn->m_pNext;
+		vfn->m_pActive->m_iActive--;
+		FreeRec(vfn);
+	}
+	ReleaseManagers();
+	while (m_pFreeCtx)
+	{
+		CHookContext* ctx = m_pFreeCtx;
+		m_pFreeCtx = ctx->m_pOuter;
+		FreeRec(ctx);
+	}
+}
+
+int CSourceHookImpl::GetIfaceVersion()
+{
+	return SH_IFACE_VERSION;
+}
+
+int CSourceHookImpl::GetImplVersion()
+{
+	return SH_IMPL_VERSION;
+}
+
+CManagerRec* CSourceHookImpl::FindManager(HookManagerPubFunc func)
+{
+	for (CManagerRec* m = m_pManagers; m; m = m->m_pNext)
+		if (m->m_pFunc == func)
+			return m;
+	return nullptr;
+}
+
+CVfnRec* CSourceHookImpl::FindVfn(void* slot)
+{
+	for (CVfnRec* v = m_pVfns; v; v = v->m_pNext)
+		if (v->m_ppSlot == slot)
+			return v;
+	return nullptr;
+}
+
+CHookRec* CSourceHookImpl::FindHookById(int hookid)
+{
+	for (CVfnRec* v = m_pVfns; v; v = v->m_pNext)
+		for (CHookRec* h = v->m_pHooks; h; h = h->m_pNext)
+			if (h->m_iId == hookid && !h->m_bRemoved)
+				return h;
+	return nullptr;
+}
+
+int CSourceHookImpl::AddHook(Plugin plug, AddHookMode mode, void* iface, int thisptrOffs,
+	HookManagerPubFunc myHookMan, ISHDelegate* handler, bool post)
+{
+	if (mode != Hook_Normal || !iface || !myHookMan || !handler)
+		return 0;
+	CHookManagerInfo probe;
+	if (myHookMan(false, &probe) != 0 || !probe.m_bSet || probe.m_iVersion != SH_HOOKMAN_VERSION ||
+		probe.m_iVtblIdx < 0 || !probe.m_pHookFunc)
+		return 0;
+
+	char* adjusted = static_cast<char*>(iface) + thisptrOffs;
+	void** vtable = *reinterpret_cast<void***>(adjusted + probe.m_iVtblOffs);
+	void** slot = vtable + probe.m_iVtblIdx;
+
+	CVfnRec* vfn = FindVfn(slot);
+	if (vfn && !SameMethod(vfn->m_pActive->m_Info, probe))
+		return 0;
+	// Our own replacement already in a slot that we do not know: another
+	// instance patched it with the same manager, which must not chain to
+	// itself.
+	if (!vfn && *slot == probe.m_pHookFunc)
+		return 0;
+
+	CManagerRec* mgr = FindManager(myHookMan);
+	bool newMgr = !mgr;
+	if (newMgr)
+	{
+		mgr = NewRec<CManagerRec>();
+		if (!mgr)
+			return 0;
+		mgr->m_pFunc = myHookMan;
+		mgr->m_Info = probe;
+		mgr->m_pNext = m_pManagers;
+		m_pManagers = mgr;
+	}
+	CHookRec* hook = NewRec<CHookRec>();
+	CVfnRec* newVfn = vfn ? nullptr : NewRec<CVfnRec>();
+	bool ok = hook && (vfn || newVfn);
+	if (ok && !mgr->m_bStored)
+	{
+		ok = myHookMan(true, &mgr->m_Info) == 0;
+		mgr->m_bStored = ok;
+	}
+	if (ok && newVfn)
+	{
+		newVfn->m_ppSlot = slot;
+		newVfn->m_pOrig = *slot;
+		newVfn->m_pActive = mgr;
+		ok = VrlPatchPointer(slot, mgr->m_Info.m_pHookFunc);
+	}
+	if (!ok)
+	{
+		if (hook)
+			FreeRec(hook);
+		if (newVfn)
+			FreeRec(newVfn);
+		if (newMgr)
+			ReleaseManagers();
+		return 0;
+	}
+	if (newVfn)
+	{
+		vfn = newVfn;
+		vfn->m_pNext = m_pVfns;
+		m_pVfns = vfn;
+		mgr->m_iActive++;
+	}
+
+	hook->m_iId = ++m_iNextId;
+	hook->m_iPlug = plug;
+	hook->m_pIface = iface;
+	hook->m_iThisOffs = thisptrOffs;
+	hook->m_bPost = post;
+	hook->m_pManager = mgr;
+	hook->m_pVfn = vfn;
+	hook->m_pDelegate = handler;
+	CHookRec** tail = &vfn->m_pHooks;
+	while (*tail)
+		tail = &(*tail)->m_pNext;
+	*tail = hook;
+	vfn->m_iLive++;
+	mgr->m_iHooks++;
+	return hook->m_iId;
+}
+
+void CSourceHookImpl::RemoveHookRec(CHookRec* hook)
+{
+	hook->m_bRemoved = true;
+	hook->m_pManager->m_iHooks--;
+	hook->m_pVfn->m_iLive--;
+	m_bPending = true;
+}
+
+bool CSourceHookImpl::RemoveHook(Plugin plug, void* iface, int thisptrOffs, HookManagerPubFunc myHookMan,
+	ISHDelegate* handler, bool post)
+{
+	if (!handler)
+		return false;
+	for (CVfnRec* v = m_pVfns; v; v = v->m_pNext)
+		for (CHookRec* h = v->m_pHooks; h; h = h->m_pNext)
+			if (!h->m_bRemoved && h->m_iPlug == plug && h->m_pIface == iface && h->m_iThisOffs == thisptrOffs &&
+				h->m_pManager->m_pFunc == myHookMan && h->m_bPost == post && h->m_pDelegate->IsEqual(handler))
+			{
+				RemoveHookRec(h);
+				Collect();
+				return true;
+			}
+	return false;
+}
+
+bool CSourceHookImpl::RemoveHookByID(int hookid)
+{
+	CHookRec* h = FindHookById(hookid);
+	if (!h)
+		return false;
+	RemoveHookRec(h);
+	Collect();
+	return true;
+}
+
+bool CSourceHookImpl::PauseHookByID(int hookid)
+{
+	CHookRec* h = FindHookById(hookid);
+	if (!h)
+		return false;
+	h->m_bPaused = true;
+	return true;
+}
+
+bool CSourceHookImpl::UnpauseHookByID(int hookid)
+{
+	CHookRec* h = FindHookById(hookid);
+	if (!h)
+		return false;
+	h->m_bPaused = false;
+	return true;
+}
+
+void CSourceHookImpl::RemoveHookManager(Plugin plug, HookManagerPubFunc pubFunc)
+{
+	for (CVfnRec* v = m_pVfns; v; v = v->m_pNext)
+		for (CHookRec* h = v->m_pHooks; h; h = h->m_pNext)
+			if (!h->m_bRemoved && h->m_iPlug == plug && h->m_pManager->m_pFunc == pubFunc)
+				RemoveHookRec(h);
+	Collect();
+}
+
+void CSourceHookImpl::UnloadPlugin(Plugin plug)
+{
+	for (CVfnRec* v = m_pVfns; v; v = v->m_pNext)
+		for (CHookRec* h = v->m_pHooks; h; h = h->m_pNext)
+			if (!h->m_bRemoved && h->m_iPlug == plug)
+				RemoveHookRec(h);
+	Collect();
+}
+
+void CSourceHookImpl::FreeRemovedHooks(CVfnRec* vfn)
+{
+	CHookRec** link = &vfn->m_pHooks;
+	while (*link)
+	{
+		CHookRec* h = *link;
+		if (!h->m_bRemoved)
+		{
+			link = &h->m_pNext;
+			continue;
+		}
+		*link = h->m_pNext;
+		h->m_pDelegate->DeleteThis();
+		FreeRec(h);
+	}
+}
+
+// A slot without hooks gets its original entry back, unless someone else
+// has patched it since: then our replacement stays reachable through their
+// entry and keeps passing calls on to the original.
+bool CSourceHookImpl::ReleaseVfn(CVfnRec* vfn)
+{
+	if (*vfn->m_ppSlot != vfn->m_pActive->m_Info.m_pHookFunc || !VrlPatchPointer(vfn->m_ppSlot, vfn->m_pOrig))
+		return false;
+	vfn->m_pActive->m_iActive--;
+	return true;
+}
+
+// When the active manager has no hook left on a slot, a manager that still
+// has one takes the slot over, so no slot runs through a manager whose
+// plugin may be gone.
+void CSourceHookImpl::HandOver(CVfnRec* vfn)
+{
+	for (CHookRec* h = vfn->m_pHooks; h; h = h->m_pNext)
+		if (!h->m_bRemoved && h->m_pManager == vfn->m_pActive)
+			return;
+	CManagerRec* next = vfn->m_pHooks ? vfn->m_pHooks->m_pManager : nullptr;
+	if (!next || *vfn->m_ppSlot != vfn->m_pActive->m_Info.m_pHookFunc ||
+		!VrlPatchPointer(vfn->m_ppSlot, next->m_Info.m_pHookFunc))
+		return;
+	vfn->m_pActive->m_iActive--;
+	next->m_iActive++;
+	vfn->m_pActive = next;
+}
+
+void CSourceHookImpl::ReleaseManagers()
+{
+	CManagerRec** link = &m_pManagers;
+	while (*link)
+	{
+		CManagerRec* m = *link;
+		if (m->m_iHooks > 0 || m->m_iActive > 0)
+		{
+			link = &m->m_pNext;
+			continue;
+		}
+		*link = m->m_pNext;
+		if (m->m_bStored)
+			m->m_pFunc(true, nullptr);
+		FreeRec(m);
+	}
+}
+
+void CSourceHookImpl::Collect()
+{
+	if (m_iDepth > 0 || !m_bPending)
+		return;
+	m_bPending = false;
+	CVfnRec** link = &m_pVfns;
+	while (*link)
+	{
+		CVfnRec* vfn = *link;
+		FreeRemovedHooks(vfn);
+		if (vfn->m_iLive == 0)
+		{
+			if (ReleaseVfn(vfn))
+			{
+				*link = vfn->m_pNext;
+				FreeRec(vfn);
+				continue;
+			}
+			// Tried again after later calls, until the slot is ours again.
+			m_bPending = true;
+		}
+		if (vfn->m_iLive > 0)
+			HandOver(vfn);
+		link = &vfn->m_pNext;
+	}
+	ReleaseManagers();
+}
+
+void CSourceHookImpl::SetRes(META_RES res)
+{
+	if (m_pTop)
+		*m_pTop->m_pCurRes = res;
+}
+
+META_RES CSourceHookImpl::GetPrevRes()
+{
+	return m_pTop ? *m_pTop->m_pPrevRes : MRES_IGNORED;
+}
+
+META_RES CSourceHookImpl::GetStatus()
+{
+	return m_pTop ? *m_pTop->m_pStatus : MRES_IGNORED;
+}
+
+const void* CSourceHookImpl::GetOrigRet()
+{
+	return m_pTop ? m_pTop->m_pOrigRet : nullptr;
+}
+
+const void* CSourceHookImpl::GetOverrideRet()
+{
+	return m_pTop ? m_pTop->m_pOverrideRet : nullptr;
+}
+
+void* CSourceHookImpl::GetOverrideRetPtr()
+{
+	return m_pTop ? m_pTop->m_pOverrideRet : nullptr;
+}
+
+void* CSourceHookImpl::GetIfacePtr()
+{
+	if (!m_pTop)
+		return nullptr;
+	if (m_pTop->m_pCurrent)
+		return m_pTop->m_pCurrent->m_pIface;
+	return m_pTop->m_pThis;
+}
+
+void CSourceHookImpl::SetIgnoreHooks(void* vfnptr)
+{
+	m_pIgnoreSlot = vfnptr;
+}
+
+void CSourceHookImpl::ResetIgnoreHooks(void* vfnptr)
+{
+	if (m_pIgnoreSlot == vfnptr)
+		m_pIgnoreSlot = nullptr;
+}
+
+void* CSourceHookImpl::GetOrigVfnPtrEntry(void* vfnptr)
+{
+	CVfnRec* vfn = FindVfn(vfnptr);
+	return vfn ? vfn->m_pOrig : nullptr;
+}
+
+void CSourceHookImpl::DoRecall()
+{
+	// Calling the method again with new arguments is not offered.
+}
+
+IHookContext* CSourceHookImpl::SetupHookLoop(IHookManagerInfo* hi, void* vfnptr, void* thisptr,
+	void** origCallAddr, META_RES* statusPtr, META_RES* prevResPtr, META_RES* curResPtr, const void* origRetPtr,
+	void* overrideRetPtr)
+{
+	CHookContext* ctx = m_pFreeCtx;
+	if (ctx)
+		m_pFreeCtx = ctx->m_pOuter;
+	else
+		ctx = NewRec<CHookContext>();
+	CVfnRec* vfn = FindVfn(vfnptr);
+	if (!ctx)
+	{
+		if (origCallAddr)
+			*origCallAddr = vfn ? vfn->m_pOrig : nullptr;
+		return FallbackContext();
+	}
+	ctx->m_pVfn = vfn;
+	ctx->m_pIter = vfn ? vfn->m_pHooks : nullptr;
+	ctx->m_pCurrent = nullptr;
+	ctx->m_pThis = thisptr;
+	ctx->m_pOrig = vfn ? vfn->m_pOrig : nullptr;
+	ctx->m_pStatus = statusPtr;
+	ctx->m_pPrevRes = prevResPtr;
+	ctx->m_pCurRes = curResPtr;
+	ctx->m_pOrigRet = origRetPtr;
+	ctx->m_pOverrideRet = overrideRetPtr;
+	ctx->m_iLastId = m_iNextId;
+	ctx->m_iPhase = 0;
+	ctx->m_bCallOrig = ctx->m_pOrig != nullptr;
+	ctx->m_bIgnored = vfnptr == m_pIgnoreSlot;
+	if (ctx->m_bIgnored)
+		m_pIgnoreSlot = nullptr;
+	if (origCallAddr)
+		*origCallAddr = ctx->m_pOrig;
+	ctx->m_pOuter = m_pTop;
+	m_pTop = ctx;
+	m_iDepth++;
+	return ctx;
+}
+
+void CSourceHookImpl::EndContext(IHookContext* ictx)
+{
+	CHookContext* ctx = static_cast<CHookContext*>(ictx);
+	CHookContext** link = &m_pTop;
+	while (*link && *link != ctx)
+		link = &(*link)->m_pOuter;
+	if (!*link)
+		return;
+	*link = ctx->m_pOuter;
+	ctx->m_pOuter = m_pFreeCtx;
+	m_pFreeCtx = ctx;
+	m_iDepth--;
+	Collect();
+}
+
+} // namespace SourceHook

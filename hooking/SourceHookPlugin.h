@@ -1,0 +1,290 @@
+#ifndef VRL_SOURCEHOOKPLUGIN_H
+#define VRL_SOURCEHOOKPLUGIN_H
+
+// The plugin side of a hook: everything a plugin brings to an ISourceHook
+// host (a real Metamod:Source host or our CSourceHookImpl) to hook one
+// virtual method of one object.
+//
+//   typedef SourceHook::CHook<IServerGameClients, 4, void(edict_t*, const char*)> CPutInHook;
+//   CPutInHook::Add(sh, plugin, sgc, &OnPutIn);          // pre-hook, hook id or 0
+//   CPutInHook::Remove(sh, plugin, sgc, &OnPutIn);
+//
+// Inside a handler: sh->SetRes(MRES_SUPERCEDE) skips the method (a handler
+// that sets nothing counts as MRES_IGNORED), CPutInHook::Object(sh) is the
+// hooked object, CPutInHook::CallOriginal(sh, obj, ...) calls the method with
+// its hooks ignored for that call.
+//
+// Each CHook type is one hook manager: a hook-manager function, a
+// replacement function that the host writes into the vtable slot and that
+// runs the hook loop, and the delegates that carry the handlers. A manager
+// serves one ISourceHook at a time; Tag tells apart managers of the same
+// method that must serve different instances. Iface* must point at the
+// (sub-)object whose vtable pointer is at byte 0. The replacement relies on
+// the GCC ABI, where a member function is an ordinary function taking this
+// first; a plugin that links this header into a shared library must hide
+// its symbols (-fvisibility=hidden), or two libraries would share one
+// manager's state.
+
+#include "ISourceHook.h"
+
+#include <new>
+#include <stdlib.h>
+#include <type_traits>
+
+namespace SourceHook
+{
+
+// What the replacement function calls at slot 2 of every delegate.
+template <class R, class... A>
+class IHookDelegate : public ISHDelegate
+{
+public:
+	virtual R Call(A... args) = 0;
+};
+
+template <class T, class... Args>
+T* VrlNewDelegate(Args... args)
+{
+	void* mem = calloc(1, sizeof(T));
+	return mem ? new (mem) T(args...) : nullptr;
+}
+
+// Two delegates are equal when they are of one class (one vtable) and
+// carry the same handler.
+inline bool VrlSameDelegateClass(ISHDelegate* a, ISHDelegate* b)
+{
+	return b && *reinterpret_cast<void**>(a) == *reinterpret_cast<void**>(b);
+}
+
+template <class R, class... A>
+class CFuncDelegate : public IHookDelegate<R, A...>
+{
+public:
+	typedef R (*Func)(A...);
+	explicit CFuncDelegate(Func func) : m_pFunc(func) {}
+	bool IsEqual(ISHDelegate* other) override
+	{
+		return VrlSameDelegateClass(this, other) && static_cast<CFuncDelegate*>(other)->m_pFunc == m_pFunc;
+	}
+	void DeleteThis() override
+	{
+		this->~CFuncDelegate();
+		free(this);
+	}
+	R Call(A... args) override { return m_pFunc(args...); }
+
+private:
+	Func m_pFunc;
+};
+
+template <class T, class R, class... A>
+class CMethodDelegate : public IHookDelegate<R, A...>
+{
+public:
+	typedef R (T::*Method)(A...);
+	CMethodDelegate(T* target, Method method) : m_pTarget(target), m_pMethod(method) {}
+	bool IsEqual(ISHDelegate* other) override
+	{
+		if (!VrlSameDelegateClass(this, other))
+			return false;
+		CMethodDelegate* that = static_cast<CMethodDelegate*>(other);
+		return that->m_pTarget == m_pTarget && that->m_pMethod == m_pMethod;
+	}
+	void DeleteThis() override
+	{
+		this->~CMethodDelegate();
+		free(this);
+	}
+	R Call(A... args) override { return (m_pTarget->*m_pMethod)(args...); }
+
+private:
+	T* m_pTarget;
+	Method m_pMethod;
+};
+
+// How one parameter or the return value is passed, for the ProtoInfo.
+template <class T>
+constexpr PassInfo VrlPassInfo()
+{
+	typedef typename std::remove_cv<typename std::remove_reference<T>::type>::type Bare;
+	return PassInfo{sizeof(Bare),
+		std::is_floating_point<Bare>::value ? PassInfo::PassType_Float
+		: std::is_class<Bare>::value || std::is_union<Bare>::value ? PassInfo::PassType_Object
+		: PassInfo::PassType_Basic,
+		std::is_reference<T>::value ? (unsigned)PassInfo::PassFlag_ByRef : (unsigned)PassInfo::PassFlag_ByVal};
+}
+
+template <class R>
+constexpr PassInfo VrlReturnPassInfo()
+{
+	if constexpr (std::is_void<R>::value)
+		return PassInfo{0, PassInfo::PassType_Unknown, 0};
+	else
+		return VrlPassInfo<R>();
+}
+
+template <class Iface, int Slot, class Sig, class Tag = void>
+class CHook;
+
+template <class Iface, int Slot, class R, class... A, class Tag>
+class CHook<Iface, Slot, R(A...), Tag>
+{
+	static_assert(!std::is_reference<R>::value, "a hooked method returning a reference is not supported");
+
+public:
+	typedef R (*Handler)(A...);
+
+	static int Add(ISourceHook* sh, Plugin plug, Iface* obj, Handler handler, bool post = false)
+	{
+		if (!handler)
+			return 0;
+		return AddDelegate(sh, plug, obj, VrlNewDelegate<CFuncDelegate<R, A...>>(handler), post);
+	}
+
+	template <class T>
+	static int Add(ISourceHook* sh, Plugin plug, Iface* obj, T* target, R (T::*method)(A...), bool post = false)
+	{
+		if (!target || !method)
+			return 0;
+		return AddDelegate(sh, plug, obj, VrlNewDelegate<CMethodDelegate<T, R, A...>>(target, method), post);
+	}
+
+	static bool Remove(ISourceHook* sh, Plugin plug, Iface* obj, Handler handler, bool post = false)
+	{
+		CFuncDelegate<R, A...> probe(handler);
+		return sh && sh->RemoveHook(plug, obj, 0, &Manager, &probe, post);
+	}
+
+	template <class T>
+	static bool Remove(ISourceHook* sh, Plugin plug, Iface* obj, T* target, R (T::*method)(A...), bool post = false)
+	{
+		CMethodDelegate<T, R, A...> probe(target, method);
+		return sh && sh->RemoveHook(plug, obj, 0, &Manager, &probe, post);
+	}
+
+	// The object whose method is being called; valid inside a handler.
+	static Iface* Object(ISourceHook* sh) { return static_cast<Iface*>(sh->GetIfacePtr()); }
+
+	// Calls the method on obj through its vtable with the hooks of that
+	// slot ignored for this one call.
+	static R CallOriginal(ISourceHook* sh, Iface* obj, A... args)
+	{
+		void** slot = *reinterpret_cast<void***>(obj) + Slot;
+		typedef R (*Fn)(void*, A...);
+		Fn fn = reinterpret_cast<Fn>(*slot);
+		sh->SetIgnoreHooks(slot);
+		if constexpr (std::is_void<R>::value)
+		{
+			fn(obj, args...);
+			sh->ResetIgnoreHooks(slot);
+		}
+		else
+		{
+			R ret = fn(obj, args...);
+			sh->ResetIgnoreHooks(slot);
+			return ret;
+		}
+	}
+
+	// The hook-manager function: refuses a host older than interface 5,
+	// implementation 5.
+	static int Manager(bool store, IHookManagerInfo* hi)
+	{
+		ISourceHook* sh = s_pSH;
+		if (!sh || sh->GetIfaceVersion() != SH_IFACE_VERSION || sh->GetImplVersion() < SH_IMPL_VERSION)
+			return 1;
+		if (store)
+			s_pInfo = hi;
+		if (hi)
+			hi->SetInfo(SH_HOOKMAN_VERSION, 0, Slot, &s_Proto, reinterpret_cast<void*>(&Replacement));
+		return 0;
+	}
+
+private:
+	static int AddDelegate(ISourceHook* sh, Plugin plug, Iface* obj, ISHDelegate* delegate, bool post)
+	{
+		if (!delegate)
+			return 0;
+		int id = 0;
+		if (sh && obj && Bind(sh))
+			id = sh->AddHook(plug, Hook_Normal, obj, 0, &Manager, delegate, post);
+		// The host owns the delegate only once it has given an id.
+		if (!id)
+			delegate->DeleteThis();
+		return id;
+	}
+
+	// A manager registered with one instance does not serve another until
+	// that instance has let it go.
+	static bool Bind(ISourceHook* sh)
+	{
+		if (sh->GetIfaceVersion() != SH_IFACE_VERSION || sh->GetImplVersion() < SH_IMPL_VERSION)
+			return false;
+		if (s_pInfo && s_pSH != sh)
+			return false;
+		s_pSH = sh;
+		return true;
+	}
+
+	static void RunHandlers(IHookContext* ctx, META_RES& status, META_RES& prev, META_RES& cur, void* overrideRet, A... args)
+	{
+		while (ISHDelegate* d = ctx->GetNext())
+		{
+			cur = MRES_IGNORED;
+			if constexpr (std::is_void<R>::value)
+				static_cast<IHookDelegate<R, A...>*>(d)->Call(args...);
+			else
+			{
+				R ret = static_cast<IHookDelegate<R, A...>*>(d)->Call(args...);
+				if (cur >= MRES_OVERRIDE)
+					*static_cast<R*>(overrideRet) = ret;
+			}
+			prev = cur;
+			if (cur > status)
+				status = cur;
+		}
+	}
+
+	// Written into the vtable slot; the game calls it as the method itself.
+	static R Replacement(void* self, A... args)
+	{
+		ISourceHook* sh = s_pSH;
+		void* slot = *reinterpret_cast<void***>(self) + Slot;
+		META_RES status = MRES_IGNORED, prev = MRES_IGNORED, cur = MRES_IGNORED;
+		void* orig = nullptr;
+		typedef R (*Fn)(void*, A...);
+		if constexpr (std::is_void<R>::value)
+		{
+			IHookContext* ctx = sh->SetupHookLoop(s_pInfo, slot, self, &orig, &status, &prev, &cur, nullptr, nullptr);
+			RunHandlers(ctx, status, prev, cur, nullptr, args...);
+			if (status != MRES_SUPERCEDE && orig && ctx->ShouldCallOrig())
+				reinterpret_cast<Fn>(orig)(self, args...);
+			RunHandlers(ctx, status, prev, cur, nullptr, args...);
+			sh->EndContext(ctx);
+		}
+		else
+		{
+			R origRet{};
+			R overrideRet{};
+			IHookContext* ctx = sh->SetupHookLoop(s_pInfo, slot, self, &orig, &status, &prev, &cur, &origRet, &overrideRet);
+			RunHandlers(ctx, status, prev, cur, &overrideRet, args...);
+			if (status != MRES_SUPERCEDE && orig && ctx->ShouldCallOrig())
+				origRet = reinterpret_cast<Fn>(orig)(self, args...);
+			else
+				origRet = overrideRet;
+			RunHandlers(ctx, status, prev, cur, &overrideRet, args...);
+			sh->EndContext(ctx);
+			return status >= MRES_OVERRIDE ? overrideRet : origRet;
+		}
+	}
+
+	static constexpr PassInfo s_Params[] = {PassInfo{1, 0, 0}, VrlPassInfo<A>()...};
+	static inline ProtoInfo s_Proto = {
+		(int)sizeof...(A), VrlReturnPassInfo<R>(), s_Params, ProtoInfo::CallConv_ThisCall, {}, nullptr};
+	static inline ISourceHook* s_pSH = nullptr;
+	static inline IHookManagerInfo* s_pInfo = nullptr;
+};
+
+} // namespace SourceHook
+
+#endif

@@ -1,0 +1,605 @@
+// The hooking library: plugin-side hook managers through our own host
+// instance, against a stand-in game class.
+
+#include "CSourceHookImpl.h"
+#include "GameThing.h"
+#include "SourceHookPlugin.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string.h>
+
+using namespace SourceHook;
+
+namespace
+{
+
+struct COwnTag;
+typedef CHook<CGameThing, SLOT_PUTIN, void(int, const char*)> PutInHook;
+typedef CHook<CGameThing, SLOT_PUTIN, void(int, const char*), COwnTag> OwnPutInHook;
+typedef CHook<CGameThing, SLOT_DISCONNECT, void(int)> DisconnectHook;
+typedef CHook<CGameThing, SLOT_SUM, int(int, int)> SumHook;
+typedef CHook<CGameThing, SLOT_SCALE, float(float)> ScaleHook;
+typedef CHook<CGameThing, SLOT_COMMAND, void(const CArgs&)> CommandHook;
+
+const Plugin PLUGIN = 1;
+const Plugin OTHER_PLUGIN = 2;
+const int NO_RESULT = -1;
+
+// What the handlers talk to and do; the tests set them.
+ISourceHook* g_pSH;
+ISourceHook* g_pOwnSH;
+int g_iSetRes;
+int g_iRet;
+float g_flRet;
+
+void Log(const std::string& text)
+{
+	GameLog().push_back(text);
+}
+
+std::string At(ISourceHook* sh)
+{
+	return "@" + std::to_string(static_cast<CGameThing*>(sh->GetIfacePtr())->m_iId);
+}
+
+void SetResult(ISourceHook* sh)
+{
+	if (g_iSetRes != NO_RESULT)
+		sh->SetRes(static_cast<META_RES>(g_iSetRes));
+}
+
+void PrePutIn(int client, const char* name)
+{
+	Log("pre put " + std::to_string(client) + " " + name + "@" + std::to_string(PutInHook::Object(g_pSH)->m_iId));
+	SetResult(g_pSH);
+}
+
+void SupersedingPutIn(int, const char*)
+{
+	Log("stop put" + At(g_pSH));
+	g_pSH->SetRes(MRES_SUPERCEDE);
+}
+
+void SilentPutIn(int, const char*)
+{
+	Log("silent put prev " + std::to_string(g_pSH->GetPrevRes()) + " status " + std::to_string(g_pSH->GetStatus()) +
+		At(g_pSH));
+}
+
+void PostPutIn(int, const char*)
+{
+	Log("post put" + At(g_pSH));
+}
+
+void OwnPutIn(int, const char*)
+{
+	Log("own put" + At(g_pOwnSH));
+	g_pOwnSH->SetRes(MRES_SUPERCEDE);
+}
+
+// Calls the game's own method directly and stands in for it, as the
+// put-in-server handler does.
+void PutInThrough(int client, const char* name)
+{
+	Log("through" + At(g_pSH));
+	PutInHook::CallOriginal(g_pSH, PutInHook::Object(g_pSH), client, name);
+	g_pSH->SetRes(MRES_SUPERCEDE);
+}
+
+int PreSum(int, int)
+{
+	Log("pre sum" + At(g_pSH));
+	SetResult(g_pSH);
+	return g_iRet;
+}
+
+float PreScale(float)
+{
+	Log("pre scale" + At(g_pSH));
+	SetResult(g_pSH);
+	return g_flRet;
+}
+
+void PreDisconnect(int)
+{
+	Log("pre disconnect" + At(g_pSH));
+}
+
+// Overwrites the argument text in place, as the chat scrub does.
+void ScrubCommand(const CArgs& args)
+{
+	Log("scrub" + At(g_pSH));
+	const_cast<CArgs&>(args).m_szLine[0] = '_';
+}
+
+// A handler that is a method of a plugin object.
+struct CPluginObject
+{
+	void Disconnect(int client)
+	{
+		Log(m_pszName + std::string(" disconnect ") + std::to_string(client) + At(g_pSH));
+	}
+	const char* m_pszName;
+};
+
+typedef std::array<void*, GAMETHING_SLOTS> Vtable;
+
+Vtable VtableOf(CGameThing* thing)
+{
+	Vtable v;
+	memcpy(v.data(), *reinterpret_cast<void***>(thing), sizeof(v));
+	return v;
+}
+
+void** SlotOf(CGameThing* thing, int slot)
+{
+	return *reinterpret_cast<void***>(thing) + slot;
+}
+
+std::vector<std::string> Calls(std::vector<std::string> expected)
+{
+	return expected;
+}
+
+// Takes what happened since the last look.
+std::vector<std::string> Happened()
+{
+	std::vector<std::string> log;
+	log.swap(GameLog());
+	return log;
+}
+
+class HookTest : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		GameLog().clear();
+		g_pSH = &m_SH;
+		g_pOwnSH = nullptr;
+		g_iSetRes = NO_RESULT;
+		g_iRet = 0;
+		g_flRet = 0.0f;
+		m_pA = NewGameThing(1);
+		m_pB = NewGameThing(2);
+		m_pC = NewGameThing(3);
+		m_Original = VtableOf(m_pA);
+		memcpy(m_ObjectBytes, static_cast<void*>(m_pA), sizeof(m_ObjectBytes));
+	}
+
+	void TearDown() override
+	{
+		delete m_pA;
+		delete m_pB;
+		delete m_pC;
+	}
+
+	void ExpectAsBefore()
+	{
+		EXPECT_EQ(VtableOf(m_pA), m_Original);
+		EXPECT_EQ(memcmp(m_ObjectBytes, static_cast<void*>(m_pA), sizeof(m_ObjectBytes)), 0);
+	}
+
+	CSourceHookImpl m_SH;
+	CGameThing* m_pA = nullptr;
+	CGameThing* m_pB = nullptr;
+	CGameThing* m_pC = nullptr;
+	Vtable m_Original;
+	unsigned char m_ObjectBytes[sizeof(CGameThing)];
+};
+
+TEST_F(HookTest, ResultOfOnePreHandlerDecidesWhetherTheMethodRunsAndWhatItReturns)
+{
+	struct Case
+	{
+		const char* name;
+		int setRes;
+		bool originalRuns;
+		bool handlersValue;
+	};
+	const Case cases[] = {
+		{"sets nothing", NO_RESULT, true, false},
+		{"ignored", MRES_IGNORED, true, false},
+		{"handled", MRES_HANDLED, true, false},
+		{"override", MRES_OVERRIDE, true, true},
+		{"supersede", MRES_SUPERCEDE, false, true},
+	};
+	ASSERT_NE(PutInHook::Add(&m_SH, PLUGIN, m_pA, &PrePutIn), 0);
+	ASSERT_NE(SumHook::Add(&m_SH, PLUGIN, m_pA, &PreSum), 0);
+	ASSERT_NE(ScaleHook::Add(&m_SH, PLUGIN, m_pA, &PreScale), 0);
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		g_iSetRes = c.setRes;
+		g_iRet = 99;
+		g_flRet = 7.5f;
+
+		m_pA->PutInServer(3, "bob");
+		std::vector<std::string> put = {"pre put 3 bob@1"};
+		if (c.originalRuns)
+			put.push_back("put 3 bob@1");
+		EXPECT_EQ(Happened(), put);
+
+		EXPECT_EQ(m_pA->Sum(2, 3), c.handlersValue ? 99 : 5);
+		EXPECT_EQ(m_pA->Scale(1.5f), c.handlersValue ? 7.5f : 3.0f);
+		std::vector<std::string> values = {"pre sum@1"};
+		if (c.originalRuns)
+			values.push_back("sum@1");
+		values.push_back("pre scale@1");
+		if (c.originalRuns)
+			values.push_back("scale@1");
+		EXPECT_EQ(Happened(), values);
+	}
+}
+
+TEST_F(HookTest, HandlersRunInOrderAndTheStrongestResultWins)
+{
+	ASSERT_NE(PutInHook::Add(&m_SH, PLUGIN, m_pA, &SupersedingPutIn), 0);
+	ASSERT_NE(PutInHook::Add(&m_SH, PLUGIN, m_pA, &SilentPutIn), 0);
+	ASSERT_NE(PutInHook::Add(&m_SH, PLUGIN, m_pA, &PostPutIn, true), 0);
+	m_pA->PutInServer(1, "x");
+	// The silent one sets nothing: its own result counts as ignored, the
+	// call stays superseded, and the post handler still runs.
+	EXPECT_EQ(Happened(), Calls({"stop put@1", "silent put prev 3 status 3@1", "post put@1"}));
+
+	ASSERT_TRUE(PutInHook::Remove(&m_SH, PLUGIN, m_pA, &SupersedingPutIn));
+	m_pA->PutInServer(1, "x");
+	EXPECT_EQ(Happened(), Calls({"silent put prev 0 status 0@1", "put 1 x@1", "post put@1"}));
+}
+
+TEST_F(HookTest, HooksOnObjectsOfOneClassAreIndependent)
+{
+	ASSERT_NE(PutInHook::Add(&m_SH, PLUGIN, m_pA, &PrePutIn), 0);
+	ASSERT_NE(PutInHook::Add(&m_SH, PLUGIN, m_pB, &SupersedingPutIn), 0);
+	m_pA->PutInServer(1, "a");
+	m_pB->PutInServer(2, "b");
+	m_pC->PutInServer(3, "c");
+	EXPECT_EQ(Happened(), Calls({"pre put 1 a@1", "put 1 a@1", "stop put@2", "put 3 c@3"}));
+
+	// The hook of one object is not the other's: removing by the wrong
+	// object finds nothing.
+	EXPECT_FALSE(PutInHook::Remove(&m_SH, PLUGIN, m_pB, &PrePutIn));
+	ASSERT_TRUE(PutInHook::Remove(&m_SH, PLUGIN, m_pA, &PrePutIn));
+	m_pA->PutInServer(1, "a");
+	m_pB->PutInServer(2, "b");
+	EXPECT_EQ(Happened(), Calls({"put 1 a@1", "stop put@2"}));
+	EXPECT_NE(VtableOf(m_pA), m_Original);
+
+	ASSERT_TRUE(PutInHook::Remove(&m_SH, PLUGIN, m_pB, &SupersedingPutIn));
+	ExpectAsBefore();
+}
+
+TEST_F(HookTest, IgnoredHooksLetADirectCallReachTheOriginalOnce)
+{
+	ASSERT_NE(PutInHook::Add(&m_SH, PLUGIN, m_pA, &PutInThrough), 0);
+	m_pA->PutInServer(4, "dan");
+	EXPECT_EQ(Happened(), Calls({"through@1", "put 4 dan@1"}));
+
+	ASSERT_TRUE(PutInHook::Remove(&m_SH, PLUGIN, m_pA, &PutInThrough));
+	ASSERT_NE(PutInHook::Add(&m_SH, PLUGIN, m_pA, &PrePutIn), 0);
+	ASSERT_NE(DisconnectHook::Add(&m_SH, PLUGIN, m_pA, &PreDisconnect), 0);
+	void** slot = SlotOf(m_pA, SLOT_PUTIN);
+	EXPECT_EQ(m_SH.GetOrigVfnPtrEntry(slot), m_Original[SLOT_PUTIN]);
+
+	// Only the next call through that one slot skips the handlers.
+	m_SH.SetIgnoreHooks(slot);
+	m_pA->Disconnect(5);
+	m_pA->PutInServer(5, "e");
+	m_pA->PutInServer(6, "f");
+	m_SH.ResetIgnoreHooks(slot);
+	EXPECT_EQ(Happened(), Calls({"pre disconnect@1", "disconnect 5@1", "put 5 e@1", "pre put 6 f@1", "put 6 f@1"}));
+
+	// Reset before the call: nothing is skipped.
+	m_SH.SetIgnoreHooks(slot);
+	m_SH.ResetIgnoreHooks(slot);
+	m_pA->PutInServer(7, "g");
+	EXPECT_EQ(Happened(), Calls({"pre put 7 g@1", "put 7 g@1"}));
+}
+
+TEST_F(HookTest, RemovalLeavesTheObjectExactlyAsBefore)
+{
+	CPluginObject plugin = {"plugin"};
+	int putA = PutInHook::Add(&m_SH, PLUGIN, m_pA, &PrePutIn);
+	ASSERT_NE(putA, 0);
+	ASSERT_NE(PutInHook::Add(&m_SH, PLUGIN, m_pB, &PrePutIn), 0);
+	ASSERT_NE(SumHook::Add(&m_SH, PLUGIN, m_pA, &PreSum), 0);
+	ASSERT_NE(DisconnectHook::Add(&m_SH, PLUGIN, m_pA, &plugin, &CPluginObject::Disconnect), 0);
+	Vtable hooked = VtableOf(m_pA);
+	for (int i = 0; i < GAMETHING_SLOTS; i++)
+	{
+		bool patched = i == SLOT_PUTIN || i == SLOT_SUM || i == SLOT_DISCONNECT;
+		EXPECT_EQ(hooked[i] != m_Original[i], patched) << "slot " << i;
+	}
+
+	// Removals that match nothing change nothing.
+	CPluginObject other = {"other"};
+	EXPECT_FALSE(PutInHook::Remove(&m_SH, OTHER_PLUGIN, m_pA, &PrePutIn));
+	EXPECT_FALSE(PutInHook::Remove(&m_SH, PLUGIN, m_pC, &PrePutIn));
+	EXPECT_FALSE(PutInHook::Remove(&m_SH, PLUGIN, m_pA, &SupersedingPutIn));
+	EXPECT_FALSE(PutInHook::Remove(&m_SH, PLUGIN, m_pA, &PrePutIn, true));
+	EXPECT_FALSE(DisconnectHook::Remove(&m_SH, PLUGIN, m_pA, &other, &CPluginObject::Disconnect));
+	EXPECT_FALSE(m_SH.RemoveHookByID(putA + 100));
+	EXPECT_EQ(VtableOf(m_pA), hooked);
+	m_pA->Disconnect(9);
+	EXPECT_EQ(Happened(), Calls({"plugin disconnect 9@1", "disconnect 9@1"}));
+
+	EXPECT_TRUE(m_SH.RemoveHookByID(putA));
+	EXPECT_FALSE(m_SH.RemoveHookByID(putA));
+	EXPECT_TRUE(PutInHook::Remove(&m_SH, PLUGIN, m_pB, &PrePutIn));
+	EXPECT_TRUE(SumHook::Remove(&m_SH, PLUGIN, m_pA, &PreSum));
+	EXPECT_TRUE(DisconnectHook::Remove(&m_SH, PLUGIN, m_pA, &plugin, &CPluginObject::Disconnect));
+	ExpectAsBefore();
+	m_pA->PutInServer(1, "a");
+	EXPECT_EQ(m_pA->Sum(1, 1), 2);
+	EXPECT_EQ(Happened(), Calls({"put 1 a@1", "sum@1"}));
+}
+
+TEST_F(HookTest, UnloadingAPluginRemovesEveryHookItOwns)
+{
+	CPluginObject plugin = {"plugin"};
+	ASSERT_NE(PutInHook::Add(&m_SH, PLUGIN, m_pA, &PrePutIn), 0);
+	ASSERT_NE(SumHook::Add(&m_SH, PLUGIN, m_pB, &PreSum), 0);
+	ASSERT_NE(DisconnectHook::Add(&m_SH, PLUGIN, m_pA, &plugin, &CPluginObject::Disconnect), 0);
+	ASSERT_NE(PutInHook::Add(&m_SH, OTHER_PLUGIN, m_pA, &PostPutIn, true), 0);
+
+	m_SH.UnloadPlugin(PLUGIN);
+	m_pA->PutInServer(1, "a");
+	m_pA->Disconnect(1);
+	EXPECT_EQ(m_pB->Sum(1, 2), 3);
+	EXPECT_EQ(Happened(), Calls({"put 1 a@1", "post put@1", "disconnect 1@1", "sum@2"}));
+	Vtable left = VtableOf(m_pA);
+	EXPECT_NE(left[SLOT_PUTIN], m_Original[SLOT_PUTIN]);
+	EXPECT_EQ(left[SLOT_SUM], m_Original[SLOT_SUM]);
+	EXPECT_EQ(left[SLOT_DISCONNECT], m_Original[SLOT_DISCONNECT]);
+
+	m_SH.RemoveHookManager(OTHER_PLUGIN, &PutInHook::Manager);
+	m_pA->PutInServer(1, "a");
+	EXPECT_EQ(Happened(), Calls({"put 1 a@1"}));
+	ExpectAsBefore();
+}
+
+// Handlers that change the hooks of the call they run in.
+int g_iSelfHook;
+CGameThing* g_pTarget;
+
+void AddsAndRemovesItself(int client, const char* name)
+{
+	Log("self" + At(g_pSH));
+	PutInHook::Add(g_pSH, PLUGIN, g_pTarget, &PrePutIn);
+	EXPECT_TRUE(g_pSH->RemoveHookByID(g_iSelfHook));
+}
+
+void RemovesTheNext(int, const char*)
+{
+	Log("remover" + At(g_pSH));
+	EXPECT_TRUE(PutInHook::Remove(g_pSH, PLUGIN, g_pTarget, &PostPutIn));
+}
+
+TEST_F(HookTest, AHookAddedOrRemovedInsideAHandler)
+{
+	g_pTarget = m_pA;
+	g_iSelfHook = PutInHook::Add(&m_SH, PLUGIN, m_pA, &AddsAndRemovesItself);
+	ASSERT_NE(g_iSelfHook, 0);
+	// The added hook waits for the next call; the removed one, whose
+	// delegate is still running, goes when the call has returned.
+	m_pA->PutInServer(1, "a");
+	EXPECT_EQ(Happened(), Calls({"self@1", "put 1 a@1"}));
+	m_pA->PutInServer(2, "b");
+	EXPECT_EQ(Happened(), Calls({"pre put 2 b@1", "put 2 b@1"}));
+	ASSERT_TRUE(PutInHook::Remove(&m_SH, PLUGIN, m_pA, &PrePutIn));
+	ExpectAsBefore();
+
+	// A hook removed before its turn does not run in that call.
+	ASSERT_NE(PutInHook::Add(&m_SH, PLUGIN, m_pA, &RemovesTheNext), 0);
+	ASSERT_NE(PutInHook::Add(&m_SH, PLUGIN, m_pA, &PostPutIn), 0);
+	m_pA->PutInServer(3, "c");
+	EXPECT_EQ(Happened(), Calls({"remover@1", "put 3 c@1"}));
+
+	// The last hook removed inside its own call: the vtable is back once
+	// the call has returned.
+	g_iSelfHook = PutInHook::Add(&m_SH, PLUGIN, m_pB, &AddsAndRemovesItself);
+	g_pTarget = m_pC;
+	ASSERT_TRUE(PutInHook::Remove(&m_SH, PLUGIN, m_pA, &RemovesTheNext));
+	m_pB->PutInServer(4, "d");
+	EXPECT_EQ(Happened(), Calls({"self@2", "put 4 d@2"}));
+	ASSERT_TRUE(PutInHook::Remove(&m_SH, PLUGIN, m_pC, &PrePutIn));
+	ExpectAsBefore();
+}
+
+TEST_F(HookTest, AnObjectDestroyedWhileHooked)
+{
+	CGameThing* doomed = NewGameThing(4);
+	ASSERT_NE(PutInHook::Add(&m_SH, PLUGIN, doomed, &PrePutIn), 0);
+	ASSERT_NE(PutInHook::Add(&m_SH, PLUGIN, m_pA, &PrePutIn), 0);
+	delete doomed;
+	// The other objects' hooks go on; the dead object's hook is removed by
+	// its old address without the object being read.
+	m_pA->PutInServer(1, "a");
+	EXPECT_EQ(Happened(), Calls({"pre put 1 a@1", "put 1 a@1"}));
+	EXPECT_TRUE(PutInHook::Remove(&m_SH, PLUGIN, doomed, &PrePutIn));
+	ASSERT_TRUE(PutInHook::Remove(&m_SH, PLUGIN, m_pA, &PrePutIn));
+	ExpectAsBefore();
+
+	// Left in place, the hook holds on to the address: a new object built
+	// there is hooked too, until the hook is removed.
+	alignas(CGameThing) unsigned char storage[sizeof(CGameThing)];
+	CGameThing* first = BuildGameThing(storage, 5);
+	ASSERT_NE(PutInHook::Add(&m_SH, PLUGIN, first, &PrePutIn), 0);
+	first->~CGameThing();
+	CGameThing* second = BuildGameThing(storage, 6);
+	second->PutInServer(2, "b");
+	EXPECT_EQ(Happened(), Calls({"pre put 2 b@6", "put 2 b@6"}));
+	m_SH.UnloadPlugin(PLUGIN);
+	second->PutInServer(3, "c");
+	EXPECT_EQ(Happened(), Calls({"put 3 c@6"}));
+	second->~CGameThing();
+	ExpectAsBefore();
+}
+
+TEST_F(HookTest, AReferenceArgumentIsTheCallersOwn)
+{
+	ASSERT_NE(CommandHook::Add(&m_SH, PLUGIN, m_pA, &ScrubCommand), 0);
+	CArgs args = {2, "say hi"};
+	m_pA->Command(args);
+	EXPECT_EQ(Happened(), Calls({"scrub@1", "command _ay hi@1"}));
+	EXPECT_STREQ(args.m_szLine, "_ay hi");
+}
+
+// Our instance with other version numbers, as an older or newer host.
+class CVersionedHost : public CSourceHookImpl
+{
+public:
+	CVersionedHost(int iface, int impl) : m_iIface(iface), m_iImpl(impl) {}
+	int GetIfaceVersion() override { return m_iIface; }
+	int GetImplVersion() override { return m_iImpl; }
+	int m_iIface;
+	int m_iImpl;
+};
+
+TEST_F(HookTest, AHostOfAnotherInterfaceOrOlderImplementationGetsNoHook)
+{
+	struct Case
+	{
+		int iface;
+		int impl;
+		bool hooked;
+	};
+	const Case cases[] = {{5, 5, true}, {5, 6, true}, {5, 4, false}, {4, 5, false}, {6, 5, false}};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(std::to_string(c.iface) + "/" + std::to_string(c.impl));
+		CVersionedHost host(c.iface, c.impl);
+		g_pSH = &host;
+		int id = PutInHook::Add(&host, PLUGIN, m_pA, &PrePutIn);
+		EXPECT_EQ(id != 0, c.hooked);
+		EXPECT_EQ(VtableOf(m_pA) != m_Original, c.hooked);
+		host.UnloadPlugin(PLUGIN);
+		ExpectAsBefore();
+	}
+}
+
+int RefusingManager(bool, IHookManagerInfo*)
+{
+	return 1;
+}
+
+TEST_F(HookTest, TheHostRefusesWhatItCannotHook)
+{
+	CFuncDelegate<void, int, const char*> delegate(&PrePutIn);
+	EXPECT_EQ(m_SH.AddHook(PLUGIN, Hook_VP, m_pA, 0, &PutInHook::Manager, &delegate, false), 0);
+	EXPECT_EQ(m_SH.AddHook(PLUGIN, Hook_Normal, nullptr, 0, &PutInHook::Manager, &delegate, false), 0);
+	EXPECT_EQ(m_SH.AddHook(PLUGIN, Hook_Normal, m_pA, 0, &RefusingManager, &delegate, false), 0);
+	EXPECT_EQ(m_SH.AddHook(PLUGIN, Hook_Normal, m_pA, 0, &PutInHook::Manager, nullptr, false), 0);
+	ExpectAsBefore();
+}
+
+TEST_F(HookTest, TheManagerDescribesItsMethod)
+{
+	// A manager answers once it serves an instance.
+	ASSERT_NE(SumHook::Add(&m_SH, PLUGIN, m_pA, &PreSum), 0);
+	ASSERT_NE(CommandHook::Add(&m_SH, PLUGIN, m_pA, &ScrubCommand), 0);
+	ASSERT_NE(ScaleHook::Add(&m_SH, PLUGIN, m_pA, &PreScale), 0);
+	ASSERT_NE(PutInHook::Add(&m_SH, PLUGIN, m_pA, &PrePutIn), 0);
+	struct Case
+	{
+		HookManagerPubFunc manager;
+		int slot;
+		int params;
+		PassInfo ret;
+		PassInfo first;
+	};
+	const Case cases[] = {
+		{&SumHook::Manager, SLOT_SUM, 2, {4, PassInfo::PassType_Basic, PassInfo::PassFlag_ByVal},
+			{4, PassInfo::PassType_Basic, PassInfo::PassFlag_ByVal}},
+		{&CommandHook::Manager, SLOT_COMMAND, 1, {0, PassInfo::PassType_Unknown, 0},
+			{sizeof(CArgs), PassInfo::PassType_Object, PassInfo::PassFlag_ByRef}},
+		{&ScaleHook::Manager, SLOT_SCALE, 1, {4, PassInfo::PassType_Float, PassInfo::PassFlag_ByVal},
+			{4, PassInfo::PassType_Float, PassInfo::PassFlag_ByVal}},
+		{&PutInHook::Manager, SLOT_PUTIN, 2, {0, PassInfo::PassType_Unknown, 0},
+			{4, PassInfo::PassType_Basic, PassInfo::PassFlag_ByVal}},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.slot);
+		CHookManagerInfo info;
+		ASSERT_EQ(c.manager(false, &info), 0);
+		ASSERT_TRUE(info.m_bSet);
+		EXPECT_EQ(info.m_iVersion, SH_HOOKMAN_VERSION);
+		EXPECT_EQ(info.m_iVtblOffs, 0);
+		EXPECT_EQ(info.m_iVtblIdx, c.slot);
+		EXPECT_EQ(info.m_pHookFunc, VtableOf(m_pA)[c.slot]);
+		const ProtoInfo* proto = info.m_pProto;
+		ASSERT_NE(proto, nullptr);
+		EXPECT_EQ(proto->numOfParams, c.params);
+		EXPECT_EQ(proto->convention, ProtoInfo::CallConv_ThisCall);
+		EXPECT_EQ(proto->paramsPassInfo[0].size, 1u);
+		EXPECT_EQ(proto->retPassInfo.size, c.ret.size);
+		EXPECT_EQ(proto->retPassInfo.type, c.ret.type);
+		EXPECT_EQ(proto->retPassInfo.flags, c.ret.flags);
+		EXPECT_EQ(proto->paramsPassInfo[1].size, c.first.size);
+		EXPECT_EQ(proto->paramsPassInfo[1].type, c.first.type);
+		EXPECT_EQ(proto->paramsPassInfo[1].flags, c.first.flags);
+	}
+}
+
+TEST_F(HookTest, TwoInstancesInOneProcessKeepTheirOwnHooks)
+{
+	// The host's instance is m_SH; the library's own is a second one.
+	CSourceHookImpl own;
+	g_pOwnSH = &own;
+	ASSERT_NE(PutInHook::Add(&m_SH, PLUGIN, m_pA, &PrePutIn), 0);
+	// One manager serves one instance at a time: the plugin side does not
+	// offer it to a second one, and a host that is offered it anyway finds
+	// its replacement already in the slot.
+	EXPECT_EQ(PutInHook::Add(&own, PLUGIN, m_pC, &PrePutIn), 0);
+	CFuncDelegate<void, int, const char*> delegate(&PrePutIn);
+	EXPECT_EQ(own.AddHook(PLUGIN, Hook_Normal, m_pC, 0, &PutInHook::Manager, &delegate, false), 0);
+
+	ASSERT_NE(OwnPutInHook::Add(&own, PLUGIN, m_pB, &OwnPutIn), 0);
+	m_pA->PutInServer(1, "a");
+	m_pB->PutInServer(2, "b");
+	m_pC->PutInServer(3, "c");
+	EXPECT_EQ(Happened(), Calls({"pre put 1 a@1", "put 1 a@1", "own put@2", "put 3 c@3"}));
+
+	// Removed in the reverse order of their patches: exactly as before.
+	own.UnloadPlugin(PLUGIN);
+	m_SH.UnloadPlugin(PLUGIN);
+	ExpectAsBefore();
+
+	// Removed in the order of their patches: calls go on reaching the
+	// original, and the first instance takes its patch back at the next
+	// call once the slot is its own again.
+	ASSERT_NE(PutInHook::Add(&m_SH, PLUGIN, m_pA, &PrePutIn), 0);
+	ASSERT_NE(OwnPutInHook::Add(&own, PLUGIN, m_pB, &OwnPutIn), 0);
+	m_SH.UnloadPlugin(PLUGIN);
+	m_pA->PutInServer(1, "a");
+	m_pB->PutInServer(2, "b");
+	EXPECT_EQ(Happened(), Calls({"put 1 a@1", "own put@2"}));
+	own.UnloadPlugin(PLUGIN);
+	m_pA->PutInServer(1, "a");
+	EXPECT_EQ(Happened(), Calls({"put 1 a@1"}));
+	ExpectAsBefore();
+
+	// Once let go by one instance, a manager serves the other.
+	ASSERT_NE(PutInHook::Add(&own, PLUGIN, m_pC, &PrePutIn), 0);
+	g_pSH = &own;
+	m_pC->PutInServer(3, "c");
+	EXPECT_EQ(Happened(), Calls({"pre put 3 c@3", "put 3 c@3"}));
+}
+
+TEST_F(HookTest, DestroyingAnInstanceRestoresEveryVtable)
+{
+	{
+		CSourceHookImpl shortLived;
+		g_pSH = &shortLived;
+		ASSERT_NE(PutInHook::Add(&shortLived, PLUGIN, m_pA, &PrePutIn), 0);
+		ASSERT_NE(SumHook::Add(&shortLived, PLUGIN, m_pB, &PreSum), 0);
+	}
+	ExpectAsBefore();
+	m_pA->PutInServer(1, "a");
+	EXPECT_EQ(Happened(), Calls({"put 1 a@1"}));
+}
+
+} // namespace
