@@ -1,0 +1,98 @@
+// Slot order and records of the hooking interface, as a Metamod:Source host
+// has them.
+
+#include "../source_layout/SlotOf.h"
+#include "SourceHookPlugin.h"
+
+#include <gtest/gtest.h>
+
+#include <stddef.h>
+
+using namespace SourceHook;
+
+namespace
+{
+
+struct Slot
+{
+	const char* name;
+	int actual;
+	int expected;
+};
+
+void ExpectSlots(const Slot* slots, size_t count)
+{
+	for (size_t i = 0; i < count; i++)
+		EXPECT_EQ(slots[i].actual, slots[i].expected) << slots[i].name;
+}
+
+TEST(HookingLayout, ISourceHookSlots)
+{
+	const Slot slots[] = {
+		{"GetIfaceVersion", SlotOf(&ISourceHook::GetIfaceVersion), 0},
+		{"GetImplVersion", SlotOf(&ISourceHook::GetImplVersion), 1},
+		{"AddHook", SlotOf(&ISourceHook::AddHook), 2},
+		{"RemoveHook", SlotOf(&ISourceHook::RemoveHook), 3},
+		{"RemoveHookByID", SlotOf(&ISourceHook::RemoveHookByID), 4},
+		{"PauseHookByID", SlotOf(&ISourceHook::PauseHookByID), 5},
+		{"UnpauseHookByID", SlotOf(&ISourceHook::UnpauseHookByID), 6},
+		{"SetRes", SlotOf(&ISourceHook::SetRes), 7},
+		{"GetPrevRes", SlotOf(&ISourceHook::GetPrevRes), 8},
+		{"GetStatus", SlotOf(&ISourceHook::GetStatus), 9},
+		{"GetOrigRet", SlotOf(&ISourceHook::GetOrigRet), 10},
+		{"GetOverrideRet", SlotOf(&ISourceHook::GetOverrideRet), 11},
+		{"GetIfacePtr", SlotOf(&ISourceHook::GetIfacePtr), 12},
+		{"GetOverrideRetPtr", SlotOf(&ISourceHook::GetOverrideRetPtr), 13},
+		{"RemoveHookManager", SlotOf(&ISourceHook::RemoveHookManager), 14},
+		{"SetIgnoreHooks", SlotOf(&ISourceHook::SetIgnoreHooks), 15},
+		{"ResetIgnoreHooks", SlotOf(&ISourceHook::ResetIgnoreHooks), 16},
+		{"GetOrigVfnPtrEntry", SlotOf(&ISourceHook::GetOrigVfnPtrEntry), 17},
+		{"DoRecall", SlotOf(&ISourceHook::DoRecall), 18},
+		{"SetupHookLoop", SlotOf(&ISourceHook::SetupHookLoop), 19},
+		{"EndContext", SlotOf(&ISourceHook::EndContext), 20},
+	};
+	ExpectSlots(slots, sizeof(slots) / sizeof(slots[0]));
+}
+
+TEST(HookingLayout, ManagerContextAndDelegateSlots)
+{
+	const Slot slots[] = {
+		{"IHookManagerInfo::SetInfo", SlotOf(&IHookManagerInfo::SetInfo), 0},
+		{"IHookContext::GetNext", SlotOf(&IHookContext::GetNext), 0},
+		{"IHookContext::GetOverrideRetPtr", SlotOf(&IHookContext::GetOverrideRetPtr), 1},
+		{"IHookContext::GetOrigRetPtr", SlotOf(&IHookContext::GetOrigRetPtr), 2},
+		{"IHookContext::ShouldCallOrig", SlotOf(&IHookContext::ShouldCallOrig), 3},
+		{"ISHDelegate::IsEqual", SlotOf(&ISHDelegate::IsEqual), 0},
+		{"ISHDelegate::DeleteThis", SlotOf(&ISHDelegate::DeleteThis), 1},
+		{"delegate call", SlotOf(&IHookDelegate<void, int>::Call), 2},
+	};
+	ExpectSlots(slots, sizeof(slots) / sizeof(slots[0]));
+}
+
+TEST(HookingLayout, ValuesOfTheProtocol)
+{
+	EXPECT_EQ(SH_IFACE_VERSION, 5);
+	EXPECT_EQ(SH_IMPL_VERSION, 5);
+	EXPECT_EQ(SH_HOOKMAN_VERSION, 1);
+	EXPECT_EQ(MRES_IGNORED, 0);
+	EXPECT_EQ(MRES_HANDLED, 1);
+	EXPECT_EQ(MRES_OVERRIDE, 2);
+	EXPECT_EQ(MRES_SUPERCEDE, 3);
+	EXPECT_EQ(Hook_Normal, 0);
+	EXPECT_EQ(ProtoInfo::CallConv_ThisCall, 1);
+	EXPECT_EQ(ProtoInfo::CallConv_HasVarArgs, 1 << 16);
+	EXPECT_EQ(PassInfo::PassType_Object, 3);
+}
+
+#if defined(__i386__)
+// The records that a hook manager hands to the host, in the 32-bit build.
+static_assert(sizeof(PassInfo) == 12, "PassInfo: size, type, flags");
+static_assert(offsetof(ProtoInfo, numOfParams) == 0, "");
+static_assert(offsetof(ProtoInfo, retPassInfo) == 4, "");
+static_assert(offsetof(ProtoInfo, paramsPassInfo) == 16, "");
+static_assert(offsetof(ProtoInfo, convention) == 20, "");
+static_assert(offsetof(ProtoInfo, retPassInfo2) == 24, "");
+static_assert(offsetof(ProtoInfo, paramsPassInfo2) == 40, "");
+#endif
+
+} // namespace
