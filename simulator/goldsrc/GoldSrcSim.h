@@ -19,6 +19,11 @@
 #include <string>
 #include <vector>
 
+enum
+{
+	SIM_NEVER_ANSWERS = -1,        // a client answer delay: the client never answers
+};
+
 struct SimConfig
 {
 	std::string strGameLibrary;    // the library the engine loads (a shim, or the game itself)
@@ -232,6 +237,9 @@ public:
 	void RemoveClientCvar(int slot, const char* name);
 	// Given to every client at connect.
 	void SetDefaultClientCvar(const char* name, const char* value);
+	// How many frames this client takes to answer a query: 0 (at connect)
+	// the configured delay, SIM_NEVER_ANSWERS none at all.
+	void SetClientAnswerDelay(int slot, int frames);
 	// A raw answer the client sends without being asked, on the next frame.
 	void InjectCvarAnswer(int slot, int requestId, const char* name, const char* value);
 	const std::vector<SimCvarQuery>& CvarQueries() const { return m_CvarQueries; }
@@ -348,6 +356,8 @@ private:
 		int iBox;
 		char szAuthId[64];
 		bool bNoAuthId;       // the engine reports null instead of szAuthId
+		int iAnswerDelay;     // frames; 0: the configured delay
+		string_t iNameString; // the slot's name in the string base; 0: none yet
 		char szName[64];
 		char szInfo[256];
 		std::map<std::string, std::string> Cvars;
@@ -406,6 +416,7 @@ private:
 	void SyncPlayerBox(int slot);
 	void DropClient(int slot);
 	void ActivateClient(int slot);
+	void WriteNetName(int slot);
 	Client* ClientAt(int slot);
 	const Client* ClientAt(int slot) const;
 	void DeliverAnswers();

@@ -84,6 +84,7 @@ int CGoldSrcSim::ConnectClient(const char* name, const char* authId, int slot, b
 	snprintf(client->szInfo, sizeof(client->szInfo), "\\name\\%s", client->szName);
 	client->iUserId = m_iNextUserId++;
 	client->iPing = 0;
+	client->iAnswerDelay = 0;
 	client->bInGame = false;
 
 	edict_t* edict = EdictAt(slot);
@@ -92,7 +93,7 @@ int CGoldSrcSim::ConnectClient(const char* name, const char* authId, int slot, b
 	memset(edict, 0, sizeof(*edict));
 	edict->serialnumber = serial + 1;
 	edict->v.classname = AllocString("player");
-	edict->v.netname = AllocString(client->szName);
+	WriteNetName(slot);
 	edict->v.pContainingEntity = edict;
 	const float mins[3] = { -16.0f, -16.0f, -36.0f };
 	const float maxs[3] = { 16.0f, 16.0f, 36.0f };
@@ -190,6 +191,19 @@ void CGoldSrcSim::SetPing(int slot, int ping)
 		client->iPing = ping;
 }
 
+void CGoldSrcSim::WriteNetName(int slot)
+{
+	// As the engine has it: one name buffer per client slot in the string
+	// base, written in place, so a name pointer kept from netname shows the
+	// name the client has now.
+	Client* client = ClientAt(slot);
+	if (!client->iNameString)
+		client->iNameString = AllocString(std::string(sizeof(client->szName) - 1, ' ').c_str());
+	if (client->iNameString)
+		memcpy(m_pStrings + client->iNameString, client->szName, strlen(client->szName) + 1);
+	EdictAt(slot)->v.netname = client->iNameString;
+}
+
 void CGoldSrcSim::RenameClient(int slot, const char* name)
 {
 	Client* client = ClientAt(slot);
@@ -198,7 +212,7 @@ void CGoldSrcSim::RenameClient(int slot, const char* name)
 	CopyText(client->szName, sizeof(client->szName), name);
 	snprintf(client->szInfo, sizeof(client->szInfo), "\\name\\%s", client->szName);
 	edict_t* edict = EdictAt(slot);
-	edict->v.netname = AllocString(client->szName);
+	WriteNetName(slot);
 	if (m_Dll.pfnClientUserInfoChanged)
 	{
 		CSimGameCall call(m_pWatch);
@@ -352,6 +366,12 @@ void CGoldSrcSim::SetDefaultClientCvar(const char* name, const char* value)
 		m_DefaultClientCvars[name] = value ? value : "";
 }
 
+void CGoldSrcSim::SetClientAnswerDelay(int slot, int frames)
+{
+	if (IsConnected(slot))
+		m_Clients[slot].iAnswerDelay = frames < 0 ? SIM_NEVER_ANSWERS : frames;
+}
+
 void CGoldSrcSim::InjectCvarAnswer(int slot, int requestId, const char* name, const char* value)
 {
 	if (!IsConnected(slot))
@@ -375,8 +395,11 @@ void CGoldSrcSim::EngQueryCvar(const edict_t* edict, const char* name, int reque
 	if (strcmp(client.szAuthId, "BOT") == 0)
 		return;
 	auto found = client.Cvars.find(cvarName);
+	if (client.iAnswerDelay == SIM_NEVER_ANSWERS)
+		return;
 	std::string value = found != client.Cvars.end() ? found->second : std::string(BAD_CVAR_REQUEST);
-	m_PendingAnswers.push_back({ m_iFrame + m_Config.iCvarAnswerDelay, slot, client.iUserId, requestId, cvarName, value });
+	int delay = client.iAnswerDelay > 0 ? client.iAnswerDelay : m_Config.iCvarAnswerDelay;
+	m_PendingAnswers.push_back({ m_iFrame + delay, slot, client.iUserId, requestId, cvarName, value });
 }
 
 void CGoldSrcSim::DeliverAnswers()

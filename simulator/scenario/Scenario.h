@@ -14,6 +14,9 @@ enum
 	SCENARIO_MAX_FRAMES = 1000000,
 	SCENARIO_ALL = -1,      // a flash to every client
 	SCENARIO_END = -1,      // a range that runs to the last frame played
+	SCENARIO_NEVER = -1,    // an answer delay: the client never answers
+	SCENARIO_KEEP = -2,     // a state action leaves this part as it is
+	SCENARIO_MAX_ANSWER_DELAY = 100000,
 };
 
 struct ScenarioServer
@@ -50,6 +53,7 @@ struct ScenarioClient
 	std::vector<ScenarioCvar> Cvars;
 	float vecStart[3] = { 0.0f, 0.0f, 36.0f };
 	int iJoinFrame = 0;
+	int iAnswerDelay = 0;            // frames; 0: the server's; SCENARIO_NEVER
 	bool IsBot() const { return strAuthId == "BOT"; }
 	bool IsRelay() const { return strAuthId == "HLTV"; }
 };
@@ -81,6 +85,10 @@ struct ScenarioAction
 		PING,
 		TEAM,
 		SETCVAR,            // the client's answer for a cvar from now on
+		MAP,                // a map change to strText (only at a frame from 1 on)
+		RENAME,             // the client's name becomes strText
+		STATE,              // deadflag, solid, spectator, watched player
+		ANSWERDELAY,        // frames until the client answers, or SCENARIO_NEVER
 	};
 	int iLine;
 	int iFrame;             // 0: during the set-up, before frame 1
@@ -95,6 +103,11 @@ struct ScenarioAction
 	std::vector<ScenarioPoint> Points;
 	std::string strText;    // console or command line; cvar name
 	std::string strValue;   // cvar value
+	// A state action: each part SCENARIO_KEEP or the new value.
+	int iDeadFlag = SCENARIO_KEEP;   // DEAD_NO, DEAD_DYING, DEAD_DEAD
+	int iSolid = SCENARIO_KEEP;      // 1 solid, 0 not
+	int iSpectator = SCENARIO_KEEP;  // 1 spectator, 0 player
+	int iWatched = SCENARIO_KEEP;    // slot watched, 0 nobody
 };
 
 struct ScenarioExpect
@@ -109,19 +122,24 @@ struct ScenarioExpect
 		CHAT,               // a chat line holding strText
 		CONSOLE,            // a console line holding strText
 		LOG,                // a log line holding strText
+		CLIENT,             // a line in iViewer's console holding strText
+		QUERY,              // a query for the cvar strText sent to iViewer
+		VALUE,              // the server variable strName is strText, every frame
 	};
 	int iLine;
 	int iFirst;
 	int iLast;              // SCENARIO_END: to the last frame
 	Kind eKind;
 	bool bNever = false;    // "no": the event must not happen in the range
+	int iCount = -1;        // an event kind exactly this often in the range; -1: at least once
 	int iViewer = 0;        // viewer, or the kicked client
 	int iTarget = 0;
 	std::vector<int> Except;  // nobody/everybody: players the rule leaves out
 	std::string strText;
+	std::string strName;    // VALUE: the server variable
 	std::string strSource;  // the line as written, for messages
 
-	bool IsPerFrame() const { return eKind == SENT || eKind == WITHHELD || eKind == NOBODY || eKind == EVERYBODY; }
+	bool IsPerFrame() const { return eKind == SENT || eKind == WITHHELD || eKind == NOBODY || eKind == EVERYBODY || eKind == VALUE; }
 };
 
 struct Scenario

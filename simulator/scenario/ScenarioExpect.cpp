@@ -11,15 +11,11 @@ bool Holds(const std::string& text, const std::string& part)
 	return text.find(part) != std::string::npos;
 }
 
-bool AnyHolds(const std::vector<std::string>& lines, const std::string& part, std::string* found)
+void AddHolding(const std::vector<std::string>& lines, const std::string& part, std::vector<std::string>* hits)
 {
 	for (const std::string& line : lines)
 		if (Holds(line, part))
-		{
-			*found = line;
-			return true;
-		}
-	return false;
+			hits->push_back(line);
 }
 } // namespace
 
@@ -31,7 +27,9 @@ void CScenarioRunner::CheckFrame(int frame)
 		int last = expect.iLast == SCENARIO_END ? m_iFrames : expect.iLast;
 		if (frame < expect.iFirst || frame > last)
 			continue;
-		if (expect.IsPerFrame())
+		if (expect.eKind == ScenarioExpect::VALUE)
+			CheckValue(expect, &m_Expects[i], frame);
+		else if (expect.IsPerFrame())
 			CheckDecisions(expect, &m_Expects[i], frame);
 		else
 			CheckEvents(expect, &m_Expects[i], frame);
@@ -86,41 +84,71 @@ void CScenarioRunner::CheckDecisions(const ScenarioExpect& expect, ExpectState* 
 	}
 }
 
+void CScenarioRunner::CheckValue(const ScenarioExpect& expect, ExpectState* state, int frame)
+{
+	if (state->bFailed)
+		return;
+	const char* value = m_Sim.GetCvar(expect.strName.c_str());
+	bool holds = value && expect.strText == value;
+	if (holds == !expect.bNever)
+		return;
+	state->bFailed = true;
+	state->strDetail = "frame " + std::to_string(frame) + ": " + expect.strName
+		+ (value ? " is \"" + std::string(value) + "\"" : " does not exist");
+}
+
 void CScenarioRunner::CheckEvents(const ScenarioExpect& expect, ExpectState* state, int frame)
 {
-	if (state->bMatched || state->bFailed)
+	bool counted = expect.iCount >= 0;
+	if (state->bFailed || (state->bMatched && !counted))
 		return;
-	std::string found;
-	bool matched = false;
+	std::vector<std::string> hits;
 	switch (expect.eKind)
 	{
 	case ScenarioExpect::KICK:
 		for (const SimKick& kick : m_FrameKicks)
 			if (kick.iSlot == expect.iViewer && Holds(kick.strReason, expect.strText))
-			{
-				found = kick.strName + " (" + kick.strReason + ")";
-				matched = true;
-				break;
-			}
+				hits.push_back(kick.strName + " (" + kick.strReason + ")");
 		break;
 	case ScenarioExpect::CHAT:
-		matched = AnyHolds(m_FrameChat, expect.strText, &found);
+		AddHolding(m_FrameChat, expect.strText, &hits);
 		break;
 	case ScenarioExpect::CONSOLE:
-		matched = AnyHolds(m_FrameConsole, expect.strText, &found);
+		AddHolding(m_FrameConsole, expect.strText, &hits);
 		break;
 	case ScenarioExpect::LOG:
-		matched = AnyHolds(m_FrameLog, expect.strText, &found);
+		AddHolding(m_FrameLog, expect.strText, &hits);
+		break;
+	case ScenarioExpect::CLIENT:
+		for (const ClientEvent& line : m_FrameClient)
+			if (line.iSlot == expect.iViewer && Holds(line.strText, expect.strText))
+				hits.push_back(line.strText);
+		break;
+	case ScenarioExpect::QUERY:
+		for (const ClientEvent& query : m_FrameQueries)
+			if (query.iSlot == expect.iViewer && query.strText == expect.strText)
+				hits.push_back("a query for " + query.strText);
 		break;
 	default:
 		break;
 	}
-	if (!matched)
+	if (hits.empty())
 		return;
+	std::string at = "frame " + std::to_string(frame) + ": ";
+	if (counted)
+	{
+		// The first event beyond the count is the one reported.
+		int before = state->iCount;
+		state->iCount += static_cast<int>(hits.size());
+		state->bMatched = true;
+		if (before <= expect.iCount && state->iCount > expect.iCount)
+			state->strDetail = at + hits[expect.iCount - before];
+		return;
+	}
 	if (expect.bNever)
 	{
 		state->bFailed = true;
-		state->strDetail = "frame " + std::to_string(frame) + ": " + found;
+		state->strDetail = at + hits[0];
 	}
 	else
 		state->bMatched = true;
@@ -138,20 +166,22 @@ void CScenarioRunner::Finish()
 			m_Stats.iNotReached++;
 			continue;
 		}
-		bool passed = expect.IsPerFrame() || expect.bNever ? !state.bFailed : state.bMatched;
+		bool passed = expect.iCount >= 0 ? state.iCount == expect.iCount
+			: expect.IsPerFrame() || expect.bNever ? !state.bFailed : state.bMatched;
 		if (passed)
 		{
 			m_Stats.iPassed++;
 			continue;
 		}
 		m_Stats.iFailed++;
+		std::string range = expect.iFirst == last ? "frame " + std::to_string(last)
+			: "frames " + std::to_string(expect.iFirst) + ".." + std::to_string(last);
 		std::string detail = state.strDetail;
-		if (detail.empty())
-		{
-			std::string range = expect.iFirst == last ? "frame " + std::to_string(last)
-				: "frames " + std::to_string(expect.iFirst) + ".." + std::to_string(last);
+		if (expect.iCount >= 0)
+			detail = std::to_string(state.iCount) + (state.iCount == 1 ? " time" : " times") + " in " + range
+				+ (detail.empty() ? "" : ", the first beyond the count at " + detail);
+		else if (detail.empty())
 			detail = "nothing of the kind in " + range;
-		}
 		m_Stats.Failures.push_back(m_Scenario.strFile + ":" + std::to_string(expect.iLine) + ": " + expect.strSource + ": " + detail);
 	}
 }

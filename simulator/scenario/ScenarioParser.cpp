@@ -6,6 +6,7 @@
 #include "ScenarioWords.h"
 
 #include "SimWorld.h"
+#include "engine_api.h"
 
 #include <algorithm>
 #include <sstream>
@@ -25,6 +26,27 @@ std::string Trimmed(const std::string& text)
 
 // The longest hold a screen fade carries: a 16-bit count of 1/4096 s.
 const float MAX_FLASH_SECONDS = 65535.0f / 4096.0f;
+// Names as the engine keeps them: a client's in 32 bytes, a map's in 64.
+const size_t MAX_NAME = 31;
+const size_t MAX_MAP_NAME = 63;
+
+// "N" frames (1 and more) or "never".
+void ReadAnswerDelay(CWordReader& in, int* delay)
+{
+	if (in.Accept("never"))
+		*delay = SCENARIO_NEVER;
+	else
+		in.Int(delay, "answer delay (frames, or never)", 1, SCENARIO_MAX_ANSWER_DELAY);
+}
+
+// One part of a state action given once.
+void SetStatePart(CWordReader& in, int* part, int value, const std::string& word)
+{
+	if (*part != SCENARIO_KEEP)
+		in.Fail("\"" + word + "\" says again what an earlier word said");
+	else
+		*part = value;
+}
 
 class CScenarioParser
 {
@@ -111,7 +133,8 @@ void CScenarioParser::ParseLine(int line, const std::string& text)
 		// The action's own messages name the action.
 		CWordReader action(words, 3, verb);
 		if (!ParseAction(line, frame, verb, action))
-			Error(line, "at: \"" + verb.substr(0, 40) + "\" is no action (join, leave, place, walk, stop, flash, console, command, ping, team, setcvar, interp)");
+			Error(line, "at: \"" + verb.substr(0, 40) + "\" is no action (join, leave, place, walk, stop, flash, console, command, ping, team, setcvar, interp, "
+				"map, rename, state, answerdelay)");
 		else if (action.Failed())
 			Error(line, action.Error());
 		return;
@@ -236,6 +259,8 @@ void CScenarioParser::ParseClient(int line, CWordReader& in)
 			in.Vector(client.vecStart, "pos");
 		else if (key == "join")
 			in.Int(&client.iJoinFrame, "join frame", 0, SCENARIO_MAX_FRAMES);
+		else if (key == "answerdelay")
+			ReadAnswerDelay(in, &client.iAnswerDelay);
 		else if (key == "cvar")
 		{
 			ScenarioCvar cvar;
@@ -243,7 +268,7 @@ void CScenarioParser::ParseClient(int line, CWordReader& in)
 				client.Cvars.push_back(cvar);
 		}
 		else
-			in.Fail("unknown option \"" + key.substr(0, 40) + "\" (team, ping, interp, auth, bot, relay, pos, join, cvar)");
+			in.Fail("unknown option \"" + key.substr(0, 40) + "\" (team, ping, interp, auth, bot, relay, pos, join, answerdelay, cvar)");
 	}
 	if (!in.Failed())
 		m_pScenario->Clients.push_back(client);
@@ -285,13 +310,65 @@ bool CScenarioParser::ParseAction(int line, int frame, const std::string& verb, 
 		action.eKind = ScenarioAction::TEAM;
 	else if (verb == "setcvar" || verb == "interp")
 		action.eKind = ScenarioAction::SETCVAR;
+	else if (verb == "map")
+	{
+		action.eKind = ScenarioAction::MAP;
+		needsClient = false;
+	}
+	else if (verb == "rename")
+		action.eKind = ScenarioAction::RENAME;
+	else if (verb == "state")
+		action.eKind = ScenarioAction::STATE;
+	else if (verb == "answerdelay")
+		action.eKind = ScenarioAction::ANSWERDELAY;
 	else
 		return false;
 
 	if (needsClient && !in.Word(&name, "the client name"))
 		return true;
+	std::string watched;
 	switch (action.eKind)
 	{
+	case ScenarioAction::MAP:
+		if (!in.Word(&action.strText, "the map name"))
+			break;
+		if (frame < 1)
+			in.Fail("a map change happens at a frame (at N map NAME, N from 1 on)");
+		else if (action.strText.empty() || action.strText.size() > MAX_MAP_NAME)
+			in.Fail("a map name has 1 to " + std::to_string(MAX_MAP_NAME) + " characters");
+		break;
+	case ScenarioAction::RENAME:
+		if (in.Word(&action.strText, "the new name") && (action.strText.empty() || action.strText.size() > MAX_NAME))
+			in.Fail("a name has 1 to " + std::to_string(MAX_NAME) + " characters");
+		break;
+	case ScenarioAction::STATE:
+		if (in.AtEnd())
+			in.Fail("missing the state (alive, dying, dead, solid, notsolid, spectator, player, watching NAME|nobody)");
+		while (!in.AtEnd() && !in.Failed())
+		{
+			std::string word;
+			in.Word(&word, "the state");
+			if (word == "alive" || word == "dying" || word == "dead")
+				SetStatePart(in, &action.iDeadFlag, word == "alive" ? DEAD_NO : word == "dying" ? DEAD_DYING : DEAD_DEAD, word);
+			else if (word == "solid" || word == "notsolid")
+				SetStatePart(in, &action.iSolid, word == "solid" ? 1 : 0, word);
+			else if (word == "spectator" || word == "player")
+				SetStatePart(in, &action.iSpectator, word == "spectator" ? 1 : 0, word);
+			else if (word == "watching")
+			{
+				if (!in.Word(&watched, "the watched client (or nobody)"))
+					break;
+				SetStatePart(in, &action.iWatched, 0, word);
+				if (watched == "nobody")
+					watched.clear();
+			}
+			else
+				in.Fail("\"" + word.substr(0, 40) + "\" is no state (alive, dying, dead, solid, notsolid, spectator, player, watching NAME|nobody)");
+		}
+		break;
+	case ScenarioAction::ANSWERDELAY:
+		ReadAnswerDelay(in, &action.iValue);
+		break;
 	case ScenarioAction::PLACE:
 		in.Vector(action.vec, "position");
 		break;
@@ -384,6 +461,8 @@ bool CScenarioParser::ParseAction(int line, int frame, const std::string& verb, 
 	m_pScenario->Actions.push_back(action);
 	if (needsClient)
 		m_Refs.push_back({ line, name, true, m_pScenario->Actions.size() - 1, false, allowAll });
+	if (!watched.empty())
+		m_Refs.push_back({ line, watched, true, m_pScenario->Actions.size() - 1, true, false });
 	return true;
 }
 
@@ -427,7 +506,13 @@ void CScenarioParser::ParseExpect(int line, CWordReader& in)
 		return;
 	}
 	expect.bNever = in.Accept("no");
-	if (!in.Word(&kind, "what is expected (sent, withheld, nobody, everybody, kick, chat, console, log)"))
+	int count = 0;
+	if (!expect.bNever && ReadScenarioInt(in.Peek(), &count))
+	{
+		if (!in.Int(&expect.iCount, "the count", 0, SCENARIO_MAX_FRAMES * 100))
+			return;
+	}
+	if (!in.Word(&kind, "what is expected (sent, withheld, nobody, everybody, kick, chat, console, log, client, query, value)"))
 		return;
 	std::string viewer, target;
 	std::vector<std::string> excepted;
@@ -470,19 +555,42 @@ void CScenarioParser::ParseExpect(int line, CWordReader& in)
 		if (!in.Word(&expect.strText, "the text"))
 			return;
 	}
+	else if (kind == "client")
+	{
+		expect.eKind = ScenarioExpect::CLIENT;
+		if (!in.Word(&viewer, "the client") || !in.Word(&expect.strText, "the text"))
+			return;
+	}
+	else if (kind == "query")
+	{
+		expect.eKind = ScenarioExpect::QUERY;
+		if (!in.Word(&viewer, "the client") || !in.Word(&expect.strText, "the cvar name"))
+			return;
+	}
+	else if (kind == "value")
+	{
+		expect.eKind = ScenarioExpect::VALUE;
+		if (!in.Word(&expect.strName, "the server variable") || !in.Word(&expect.strText, "the value"))
+			return;
+	}
 	else
 	{
-		in.Fail("\"" + kind.substr(0, 40) + "\" is not sent, withheld, nobody, everybody, kick, chat, console or log");
+		in.Fail("\"" + kind.substr(0, 40) + "\" is not sent, withheld, nobody, everybody, kick, chat, console, log, client, query or value");
 		return;
 	}
 	if (!in.End())
 		return;
-	if (expect.IsPerFrame() && expect.bNever)
+	if (expect.IsPerFrame() && expect.iCount >= 0)
 	{
-		in.Fail("\"no\" goes with kick, chat, console and log; " + kind + " has its opposite");
+		in.Fail("a count goes with kick, chat, console, log, client and query; " + kind + " holds in every frame");
 		return;
 	}
-	if (expect.IsPerFrame() && expect.iFirst == 0)
+	if (expect.IsPerFrame() && expect.bNever && expect.eKind != ScenarioExpect::VALUE)
+	{
+		in.Fail("\"no\" goes with kick, chat, console, log, client, query and value; " + kind + " has its opposite");
+		return;
+	}
+	if (expect.IsPerFrame() && expect.eKind != ScenarioExpect::VALUE && expect.iFirst == 0)
 	{
 		in.Fail("frame 0 is the set-up and has no client updates");
 		return;
@@ -530,7 +638,9 @@ void CScenarioParser::Resolve()
 			}
 			slot = index + 1;
 		}
-		if (ref.bAction)
+		if (ref.bAction && ref.bTarget)
+			m_pScenario->Actions[ref.iIndex].iWatched = slot;
+		else if (ref.bAction)
 			m_pScenario->Actions[ref.iIndex].iClient = slot;
 		else if (ref.iExcept >= 0)
 			m_pScenario->Expects[ref.iIndex].Except[ref.iExcept] = slot;

@@ -15,6 +15,8 @@ const int FULL_FLASH_ALPHA = 250;
 const char INTERP_CVAR[] = "ex_interp";
 // Entity slots the map's crates and doors may use beside the clients.
 const int SPARE_ENTITIES = 64;
+// A text message to the middle of the screen, which the console does not show.
+const int HUD_PRINTCENTER_DEST = 4;
 } // namespace
 
 CScenarioRunner::CScenarioRunner(const Scenario& scenario, const RunOptions& options)
@@ -93,6 +95,13 @@ bool CScenarioRunner::Load()
 
 void CScenarioRunner::BuildMap()
 {
+	BuildBoxes();
+	if (m_Options.bAudit)
+		m_pAudit.reset(new CHidingAudit(m_Sim.World(), m_iSlots, m_Options.iAuditGrid));
+}
+
+void CScenarioRunner::BuildBoxes()
+{
 	for (const ScenarioBox& box : m_Scenario.Boxes)
 	{
 		if (box.strClass == "worldspawn")
@@ -100,8 +109,50 @@ void CScenarioRunner::BuildMap()
 		else if (m_Sim.CreateBoxEntity(box.strClass.c_str(), box.vecMins, box.vecMaxs) < 0)
 			Note(box.iLine, "no entity left for the " + box.strClass);
 	}
-	if (m_Options.bAudit)
-		m_pAudit.reset(new CHidingAudit(m_Sim.World(), m_iSlots, m_Options.iAuditGrid));
+}
+
+void CScenarioRunner::ChangeMap(const ScenarioAction& action)
+{
+	// The clients stay connected and enter the new map as the engine has
+	// them do; the game spawns them afresh: alive, solid, playing, on their
+	// teams. A flash ends with the map.
+	std::vector<int> teams(m_iSlots + 1, 0);
+	for (int slot = 1; slot <= m_iSlots; slot++)
+		if (m_Sim.IsConnected(slot))
+			teams[slot] = m_Sim.GetTeam(slot);
+	if (!m_Sim.StartMap(action.strText.c_str()))
+	{
+		Note(action.iLine, "the map " + action.strText + " did not start");
+		return;
+	}
+	BuildBoxes();
+	m_Stats.MapChanges.push_back({ m_iFrame, action.strText });
+	for (int slot = 1; slot <= m_iSlots; slot++)
+	{
+		m_Players[slot].flFlashEnd = 0.0f;
+		if (!m_Sim.IsConnected(slot))
+			continue;
+		m_Sim.SetTeam(slot, teams[slot]);
+		m_Sim.SetDeadFlag(slot, DEAD_NO);
+		m_Sim.SetSolid(slot, SOLID_SLIDEBOX);
+		m_Sim.SetSpectator(slot, false);
+		m_Sim.SetWatchedPlayer(slot, 0);
+		const float* pos = m_Players[slot].vecPos;
+		m_Sim.SetOrigin(slot, pos[0], pos[1], pos[2]);
+	}
+}
+
+void CScenarioRunner::SetState(const ScenarioAction& action)
+{
+	int slot = action.iClient;
+	if (action.iDeadFlag != SCENARIO_KEEP)
+		m_Sim.SetDeadFlag(slot, action.iDeadFlag);
+	if (action.iSolid != SCENARIO_KEEP)
+		m_Sim.SetSolid(slot, action.iSolid ? SOLID_SLIDEBOX : SOLID_NOT);
+	if (action.iSpectator != SCENARIO_KEEP)
+		m_Sim.SetSpectator(slot, action.iSpectator != 0);
+	if (action.iWatched != SCENARIO_KEEP)
+		m_Sim.SetWatchedPlayer(slot, action.iWatched);
 }
 
 void CScenarioRunner::Join(int slot, int line)
@@ -119,6 +170,7 @@ void CScenarioRunner::Join(int slot, int line)
 	}
 	m_Sim.SetTeam(slot, client.iTeam);
 	m_Sim.SetPing(slot, client.iPing);
+	m_Sim.SetClientAnswerDelay(slot, client.iAnswerDelay == SCENARIO_NEVER ? SIM_NEVER_ANSWERS : client.iAnswerDelay);
 	m_Sim.SetClientCvar(slot, INTERP_CVAR, client.strInterp.c_str());
 	for (const ScenarioCvar& cvar : client.Cvars)
 		m_Sim.SetClientCvar(slot, cvar.strName.c_str(), cvar.strValue.c_str());
@@ -152,6 +204,9 @@ void CScenarioRunner::Apply(const ScenarioAction& action)
 		return;
 	case ScenarioAction::CONSOLE:
 		m_Sim.ServerConsole(action.strText.c_str());
+		return;
+	case ScenarioAction::MAP:
+		ChangeMap(action);
 		return;
 	default:
 		break;
@@ -196,6 +251,15 @@ void CScenarioRunner::Apply(const ScenarioAction& action)
 	case ScenarioAction::SETCVAR:
 		m_Sim.SetClientCvar(slot, action.strText.c_str(), action.strValue.c_str());
 		break;
+	case ScenarioAction::RENAME:
+		m_Sim.RenameClient(slot, action.strText.c_str());
+		break;
+	case ScenarioAction::STATE:
+		SetState(action);
+		break;
+	case ScenarioAction::ANSWERDELAY:
+		m_Sim.SetClientAnswerDelay(slot, action.iValue == SCENARIO_NEVER ? SIM_NEVER_ANSWERS : action.iValue);
+		break;
 	default:
 		break;
 	}
@@ -226,11 +290,23 @@ bool CScenarioRunner::IsFlashed(int slot) const
 	return m_Players[slot].flFlashEnd > m_Sim.GetTime();
 }
 
+int CScenarioRunner::SeenThrough(int viewer) const
+{
+	// A dead viewer without a body watching a player in the game sees
+	// through that player's eyes.
+	const entvars_t* v = m_Sim.GetVars(viewer);
+	int watched = v->iuser2;
+	if (v->deadflag > DEAD_DYING && v->solid == SOLID_NOT && watched >= 1
+		&& watched <= static_cast<int>(m_Scenario.Clients.size()) && watched != viewer && InGame(watched))
+		return watched;
+	return viewer;
+}
+
 WithheldReason CScenarioRunner::ReasonFor(int viewer) const
 {
 	if (m_Scenario.Clients[viewer - 1].IsBot())
 		return WITHHELD_BOT_VIEWER;
-	if (IsFlashed(viewer))
+	if (IsFlashed(SeenThrough(viewer)))
 		return WITHHELD_FLASH;
 	return WITHHELD_WALL;
 }
@@ -260,14 +336,18 @@ void CScenarioRunner::OnPacked(int iEnt, int iHost, int iResult)
 	}
 
 	// The audit judges the pairs the wall test decides: enemies, a viewer
-	// that is neither bot, relay nor flashed, a target that is no bot.
+	// that is neither bot, relay, spectator nor flashed, a target that is no
+	// bot; from the eyes of the player a dead viewer watches.
 	if (!m_pAudit || reason != WITHHELD_WALL)
 		return;
 	const ScenarioClient& viewer = m_Scenario.Clients[iHost - 1];
 	const ScenarioClient& target = m_Scenario.Clients[iEnt - 1];
-	if (viewer.IsRelay() || target.IsBot() || m_Sim.GetTeam(iHost) == m_Sim.GetTeam(iEnt))
+	if (viewer.IsRelay() || target.IsBot() || (m_Sim.GetVars(iHost)->flags & FL_SPECTATOR) != 0)
 		return;
-	const entvars_t* v = m_Sim.GetVars(iHost);
+	int eyes = SeenThrough(iHost);
+	if (eyes == iEnt || m_Sim.GetTeam(eyes) == m_Sim.GetTeam(iEnt))
+		return;
+	const entvars_t* v = m_Sim.GetVars(eyes);
 	const entvars_t* t = m_Sim.GetVars(iEnt);
 	float eye[3], mins[3], maxs[3];
 	for (int k = 0; k < 3; k++)
@@ -303,6 +383,10 @@ void CScenarioRunner::Harvest(int frame)
 	m_FrameLog.clear();
 	for (const SimLogLine& line : m_Sim.LogLines())
 		m_FrameLog.push_back(line.strText);
+	HarvestClientLines();
+	m_FrameQueries.clear();
+	for (const SimCvarQuery& query : m_Sim.CvarQueries())
+		m_FrameQueries.push_back({ query.iSlot, query.strName });
 	m_Stats.llQueries += static_cast<long long>(m_Sim.CvarQueries().size());
 	m_Stats.llAnswers += static_cast<long long>(m_Sim.CvarAnswers().size());
 	for (const std::string& error : m_Sim.Errors())
@@ -310,6 +394,37 @@ void CScenarioRunner::Harvest(int frame)
 	// Records of a long match would fill the memory: they are read once.
 	m_Sim.ClearRecords();
 	m_Sim.ClearGameCalls();
+}
+
+void CScenarioRunner::HarvestClientLines()
+{
+	// What a client's console shows: the engine's prints to him and the
+	// text messages he gets, but for those to the middle of the screen.
+	m_FrameClient.clear();
+	auto add = [this](int slot, const std::string& text) {
+		size_t start = 0;
+		while (start < text.size())
+		{
+			size_t end = text.find('\n', start);
+			if (end == std::string::npos)
+				end = text.size();
+			m_FrameClient.push_back({ slot, text.substr(start, end - start) });
+			start = end + 1;
+		}
+	};
+	for (const SimClientPrint& print : m_Sim.ClientPrints())
+		add(print.iSlot, print.strText);
+	for (const SimTextMessage& message : m_Sim.TextMessages())
+	{
+		if (message.iDest == HUD_PRINTCENTER_DEST)
+			continue;
+		if (message.iReceiver != 0)
+			add(message.iReceiver, message.strRendered);
+		else
+			for (int slot = 1; slot <= static_cast<int>(m_Scenario.Clients.size()); slot++)
+				if (m_Sim.IsConnected(slot))
+					add(slot, message.strRendered);
+	}
 }
 
 void CScenarioRunner::Progress(int frame)

@@ -54,6 +54,13 @@ struct ScenarioEvent
 	std::string strText;
 };
 
+// A line of one client's console, or a query sent to him.
+struct ClientEvent
+{
+	int iSlot;
+	std::string strText;
+};
+
 struct MatchStats
 {
 	int iFramesPlayed = 0;
@@ -80,6 +87,7 @@ struct MatchStats
 	std::vector<std::string> SimErrors;
 	std::vector<std::string> Notes;       // actions that could not be carried out
 	std::vector<std::string> Pictures;    // files written
+	std::vector<ScenarioEvent> MapChanges; // frame and map of each change
 };
 
 class CScenarioRunner : private ISimWatch
@@ -120,6 +128,7 @@ private:
 	{
 		bool bMatched = false;
 		bool bFailed = false;
+		int iCount = 0;          // events seen, for a counted expectation
 		std::string strDetail;
 	};
 
@@ -132,6 +141,11 @@ private:
 
 	bool Load();
 	void BuildMap();
+	void BuildBoxes();
+	void ChangeMap(const ScenarioAction& action);
+	void SetState(const ScenarioAction& action);
+	void HarvestClientLines();
+	void CheckValue(const ScenarioExpect& expect, ExpectState* state, int frame);
 	void Join(int slot, int line);
 	void Apply(const ScenarioAction& action);
 	void Note(int line, const std::string& text);
@@ -145,6 +159,8 @@ private:
 	void Progress(int frame);
 
 	bool IsFlashed(int slot) const;
+	// The player through whose eyes viewer sees (himself, or whom he watches dead).
+	int SeenThrough(int viewer) const;
 	WithheldReason ReasonFor(int viewer) const;
 	const char* Name(int slot) const;
 	int Decision(int viewer, int target) const { return m_Decisions[viewer * (m_iSlots + 1) + target]; }
@@ -168,6 +184,8 @@ private:
 	std::vector<std::string> m_FrameChat;
 	std::vector<std::string> m_FrameConsole;
 	std::vector<std::string> m_FrameLog;
+	std::vector<ClientEvent> m_FrameClient;   // client console lines
+	std::vector<ClientEvent> m_FrameQueries;  // cvar names queried
 	std::string m_strConsoleTail;         // console text after the last line end
 	std::string m_strLoadError;
 	MatchStats m_Stats;

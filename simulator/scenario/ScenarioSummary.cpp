@@ -59,6 +59,8 @@ void CScenarioRunner::PrintSummary(FILE* out) const
 	fprintf(out, "Scenario %s\n", m_Scenario.strFile.c_str());
 	fprintf(out, "  map %s: %zu boxes (%d walls, %d rotating doors, %zu other)\n", server.strMap.c_str(),
 		m_Scenario.Boxes.size(), worldBoxes, doors, m_Scenario.Boxes.size() - worldBoxes - doors);
+	for (const ScenarioEvent& change : s.MapChanges)
+		fprintf(out, "  map change at frame %d: %s, the same boxes\n", change.iFrame, change.strText.c_str());
 	fprintf(out, "  clients: %zu in %d slots (%zu humans, %d %s, %d %s)\n", m_Scenario.Clients.size(), server.iSlots,
 		m_Scenario.Clients.size() - bots - relays, bots, bots == 1 ? "bot" : "bots", relays, relays == 1 ? "relay" : "relays");
 	fprintf(out, "  frames: %d of %.3f s (%.1f s of game time)\n", s.iFramesPlayed, server.flFrameTime,

@@ -18,6 +18,63 @@ std::string Quoted(const std::string& text)
 	return "\"" + text + "\"";
 }
 
+int HexDigit(char c)
+{
+	if (c >= '0' && c <= '9')
+		return c - '0';
+	if (c >= 'a' && c <= 'f')
+		return c - 'a' + 10;
+	if (c >= 'A' && c <= 'F')
+		return c - 'A' + 10;
+	return -1;
+}
+
+// The escape that starts at line[*i] (a backslash): its byte in *out, *i on
+// its last character. False with *error set for an unknown or bad one.
+bool ReadEscape(const std::string& line, size_t* i, char* out, std::string* error)
+{
+	size_t at = *i + 1;
+	if (at >= line.size() || (line[at] == '\r' && at + 1 == line.size()))
+	{
+		*error = "a backslash ends the line (escapes: \\\" \\\\ \\n \\r \\t \\xHH)";
+		return false;
+	}
+	char c = line[at];
+	*i = at;
+	switch (c)
+	{
+	case '"': *out = '"'; return true;
+	case '\\': *out = '\\'; return true;
+	case 'n': *out = '\n'; return true;
+	case 'r': *out = '\r'; return true;
+	case 't': *out = '\t'; return true;
+	case 'x':
+	{
+		int high = at + 1 < line.size() ? HexDigit(line[at + 1]) : -1;
+		int low = at + 2 < line.size() ? HexDigit(line[at + 2]) : -1;
+		if (high < 0 || low < 0)
+		{
+			*error = "\\x needs two hexadecimal digits";
+			return false;
+		}
+		if (high == 0 && low == 0)
+		{
+			*error = "\\x00: a word cannot hold a NUL byte";
+			return false;
+		}
+		*out = static_cast<char>(high * 16 + low);
+		*i = at + 2;
+		return true;
+	}
+	default:
+		break;
+	}
+	unsigned char shown = static_cast<unsigned char>(c);
+	std::string escape = shown > 32 && shown < 127 ? std::string("\\") + c : "\\ and byte " + std::to_string(shown);
+	*error = "unknown escape " + escape + " (escapes: \\\" \\\\ \\n \\r \\t \\xHH)";
+	return false;
+}
+
 std::string NumberText(double value)
 {
 	char text[64];
@@ -46,6 +103,15 @@ bool SplitScenarioLine(const std::string& line, std::vector<std::string>* words,
 		{
 			*error = "control character " + std::to_string(c) + " in the line";
 			return false;
+		}
+		if (c == '\\')
+		{
+			char byte = 0;
+			if (!ReadEscape(line, &i, &byte, error))
+				return false;
+			word += byte;
+			inWord = true;
+			continue;
 		}
 		if (quoted)
 		{

@@ -14,8 +14,10 @@ enum
 
 // Splits a line into words: blanks and tabs separate them, double quotes
 // group (they may stand anywhere in a word and are dropped), '#' at the
-// start of a word begins a comment. False with *error set for an unclosed
-// quote, a control character or an over-long line.
+// start of a word begins a comment. A backslash escapes, in quotes or not:
+// \" a double quote, \\ a backslash, \n \r \t, \xHH any byte but NUL.
+// False with *error set for an unclosed quote, a bad escape, a control
+// character or an over-long line.
 bool SplitScenarioLine(const std::string& line, std::vector<std::string>* words, std::string* error);
 
 // "12" -> 12 (whole word, no sign games, fits an int); "0.5" -> 0.5 (finite).

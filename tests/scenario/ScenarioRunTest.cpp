@@ -198,3 +198,115 @@ TEST(ScenarioRunTest, ACvarLineIsTheAnswerOfEveryClientWithoutHisOwn)
 	ASSERT_EQ(runner.Stats().Kicks.size(), 1u);
 	EXPECT_EQ(runner.Stats().Kicks[0].strName, "A");
 }
+
+// The player states, a rename and a map change through the real shim: a
+// dead viewer without a body sees what the player he watches sees, a
+// spectator sees everybody; the announcement takes the new name; after the
+// map change the clients are back alive, and the wall, the cvar check, the
+// interpolation query and a flash on the new map's clock go on.
+TEST(ScenarioRunTest, StatesRenameAndAMapChangeReachTheLibrary)
+{
+	const char text[] =
+		"server slots 8 frametime 0.015625 frames 900\n"
+		"box worldspawn -8 -200 0 8 200 128\n"
+		"client A team 1 pos -100 0 36\n"
+		"client B team 2 pos 100 0 36\n"
+		"client D team 1 pos 100 300 36\n"
+		"client Mono team 2 pos 300 300 36 cvar gl_monolights 1\n"
+		"at 10 state A dead notsolid watching D\n"
+		"at 20 state A solid\n"
+		"at 30 state A alive watching nobody\n"
+		"at 40 state A spectator\n"
+		"at 50 state A player\n"
+		"at 250 state A dead notsolid watching D\n"
+		"at 60 rename Mono Mallory\n"
+		"at 300 map vrl_second\n"
+		"expect 1..9 withheld A B\n"
+		"expect 11..19 sent A B\n"
+		"expect 21..29 withheld A B\n"
+		"expect 31..39 withheld A B\n"
+		"expect 41..49 everybody A\n"
+		"expect 51..249 withheld A B\n"
+		"expect 251..299 sent A B\n"
+		"expect 1..end withheld B A\n"
+		"expect 301..end withheld A B\n"
+		"expect 61..299 chat \"[Vorlin] Mallory uses\"\n"
+		"expect 61..end no chat \"[Vorlin] Mono uses\"\n"
+		"expect 301..end chat \"[Vorlin] Mallory uses\"\n"
+		"expect 301..end query B gl_monolights\n"
+		"expect 301..end query A ex_interp\n"
+		"at 400 flash A hold 1\n"
+		"expect 301..399 sent A D\n"
+		"expect 401..462 nobody A\n"
+		"expect 464..end sent A D\n";
+	Scenario scenario = Parse(text, "states.vsc");
+	RunOptions options = Options();
+	CScenarioRunner runner(scenario, options);
+	ASSERT_TRUE(runner.Run()) << runner.LoadError();
+	EXPECT_TRUE(runner.Passed()) << Summary(runner);
+	ASSERT_EQ(runner.Stats().MapChanges.size(), 1u);
+	EXPECT_EQ(runner.Stats().MapChanges[0].iFrame, 300);
+	std::string summary = Summary(runner);
+	EXPECT_NE(summary.find("map change at frame 300: vrl_second"), std::string::npos) << summary;
+}
+
+// A client that answers late is still checked; one that never answers is
+// asked again and again and never announced; counted expectations, a
+// client's console and a server variable's value.
+TEST(ScenarioRunTest, LateAndSilentClientsCountsConsolesAndValues)
+{
+	const char text[] =
+		"server slots 4 frametime 0.015625 frames 400\n"
+		"client A team 1 pos -100 0 36 answerdelay 30 cvar gl_monolights 1\n"
+		"client B team 2 pos 100 0 36 answerdelay never cvar gl_monolights 1\n"
+		"client C team 2 pos 100 100 36 cvar gl_monolights 1\n"
+		"console \"rcon_password secret\"\n"
+		"at 150 answerdelay C never\n"
+		"at 5 command A \"vorlin version\"\n"
+		"at 6 command A \"vorlin version\"\n"
+		"at 20 console \"vrl_rcon 1\"\n"
+		"at 30 console \"rcon_password stolen\"\n"
+		"expect 31..end chat \"[Vorlin] A uses\"\n"
+		"expect 0..30 no chat \"[Vorlin] A uses\"\n"
+		"expect 0..end no chat \"[Vorlin] B uses\"\n"
+		"expect 0..end query B gl_monolights\n"
+		"expect 0..149 chat \"[Vorlin] C uses\"\n"
+		"expect 151..end no chat \"[Vorlin] C uses\"\n"
+		"expect 0..end 2 client A 1.4.1.2b\n"
+		"expect 0..end 0 client B 1.4.1.2b\n"
+		"expect 1..end value rcon_password secret\n";
+	Scenario scenario = Parse(text, "answers.vsc");
+	CScenarioRunner runner(scenario, Options());
+	ASSERT_TRUE(runner.Run()) << runner.LoadError();
+	EXPECT_TRUE(runner.Passed()) << Summary(runner);
+}
+
+TEST(ScenarioRunTest, CountsAndValuesThatDoNotHoldSayHowOftenAndWhat)
+{
+	const char text[] =
+		"server slots 4 frames 100\n"
+		"client A team 1 pos -100 0 36\n"
+		"client B team 2 pos 100 0 36\n"
+		"console \"rcon_password secret\"\n"
+		"at 5 command A \"vorlin version\"\n"
+		"at 6 command A \"vorlin version\"\n"
+		"at 7 command A \"vorlin version\"\n"
+		"at 30 console \"rcon_password stolen\"\n"
+		"expect 0..end 2 client A 1.4.1.2b\n"
+		"expect 0..end 1 client B 1.4.1.2b\n"
+		"expect 0..end value rcon_password secret\n"
+		"expect 0..end no value rcon_password stolen\n"
+		"expect 0..end value sv_nothing 1\n";
+	Scenario scenario = Parse(text, "counts.vsc");
+	CScenarioRunner runner(scenario, Options());
+	ASSERT_TRUE(runner.Run()) << runner.LoadError();
+	const MatchStats& stats = runner.Stats();
+	EXPECT_FALSE(runner.Passed());
+	ASSERT_EQ(stats.Failures.size(), 5u) << Summary(runner);
+	EXPECT_EQ(stats.Failures[0].rfind("counts.vsc:9: expect 0..end 2 client A 1.4.1.2b: 3 times in frames 0..100, "
+		"the first beyond the count at frame 7: ", 0), 0u) << stats.Failures[0];
+	EXPECT_EQ(stats.Failures[1], "counts.vsc:10: expect 0..end 1 client B 1.4.1.2b: 0 times in frames 0..100");
+	EXPECT_EQ(stats.Failures[2], "counts.vsc:11: expect 0..end value rcon_password secret: frame 30: rcon_password is \"stolen\"");
+	EXPECT_EQ(stats.Failures[3], "counts.vsc:12: expect 0..end no value rcon_password stolen: frame 30: rcon_password is \"stolen\"");
+	EXPECT_EQ(stats.Failures[4], "counts.vsc:13: expect 0..end value sv_nothing 1: frame 0: sv_nothing does not exist");
+}
