@@ -6,9 +6,20 @@ class CPlayer;
 
 // One line-of-sight test, kept on the caller's stack. Every form returns
 // true when the line is blocked for sight and false when it is clear.
+//
+// The walk is the core's (core/CRayTrace.cpp): one trace; nothing hit is
+// clear; the class name of the entity hit decides: the world and rotating
+// doors block, a player is clear, anything else is passed through by a
+// further trace from the hit point, at most MAX_TRACES traces in a test.
+// Each binding gives the engine's part, the members marked below.
 class CRayTrace
 {
 public:
+	enum
+	{
+		MAX_TRACES = 5, // a line that would need more counts as blocked
+	};
+
 	edict_t* m_pHit;           // entity hit by the last trace
 	const float* m_pvecEndPos; // end point of the last trace
 	const float* m_pvecTarget; // end point of the whole test
@@ -19,6 +30,24 @@ public:
 	bool TraceWall(CPlayer* from, const float* end);
 	bool TraceWallIntern(const float* start, const float* end, void* skip);
 	bool DidHitWorld();
+
+	// Class-name verdicts are kept per name text; a binding calls this when
+	// the texts its engine hands out may have changed (a new map).
+	static void ForgetClassNames();
+
+	// Binding: trace number m_iDepth (1 to MAX_TRACES) of this test, from
+	// start to end, passing through the entity skip; sets m_flFraction,
+	// m_pHit and m_pvecEndPos, which stays valid while the test runs.
+	void TraceLine(const float* start, const float* end, void* skip);
+	// Binding: the entity of p that its own tests pass through, and the
+	// point they start from.
+	static void* EntityOf(CPlayer* p);
+	static const float* StartOf(CPlayer* p);
+	// Binding: the class name of an entity a trace hit (never null), and
+	// whether it is word by the engine's own rule. The text of a name must
+	// not change while the binding has not called ForgetClassNames.
+	static const char* ClassNameOf(edict_t* hit);
+	static bool ClassNameIs(const char* name, const char* word);
 };
 
 #endif

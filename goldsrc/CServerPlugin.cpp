@@ -3,6 +3,7 @@
 #include "CMessageSystem.h"
 #include "CPlayer.h"
 #include "CPlayerManager.h"
+#include "CRayTrace.h"
 #include "CVorlin.h"
 #include "TextLine.h"
 #include "Version.h"
@@ -177,6 +178,8 @@ static CPlayer* PlayerOfEdict(const edict_t* pEntity)
 
 void CServerPlugin::ServerActivate(edict_t* pEdictList, int edictCount, int clientMax)
 {
+	// A new map brings a new string pool.
+	CRayTrace::ForgetClassNames();
 	g_CServerPlugin.Init();
 	if (g_FunctionTable.pfnServerActivate)
 		g_FunctionTable.pfnServerActivate(pEdictList, edictCount, clientMax);

@@ -1,6 +1,7 @@
 #include "TestServer.h"
 
 #include "CPlayerManager.h"
+#include "CRayTrace.h"
 #include "TextLine.h"
 
 #include <stdio.h>
@@ -18,6 +19,9 @@ CTestServer::CTestServer(int maxClients)
 		m_Edicts[i].iBox = SIM_NO_BOX;
 	}
 	strcpy(m_Edicts[0].szClass, "worldspawn");
+	// Class names are written in place, into edicts an earlier server may
+	// have used with other names.
+	CRayTrace::ForgetClassNames();
 	s_pCurrent = this;
 	g_CPlayerManager.OnShutdown();
 	g_CPlayerManager.OnInit();
@@ -120,6 +124,7 @@ int CTestServer::AddBox(const float* mins, const float* maxs, const char* classN
 		return SIM_NO_BOX;
 	edict_t* e = &m_Edicts[m_iNextEntity++];
 	snprintf(e->szClass, sizeof(e->szClass), "%s", className);
+	CRayTrace::ForgetClassNames();
 	for (int k = 0; k < 3; k++)
 	{
 		e->vecMins[k] = mins[k];

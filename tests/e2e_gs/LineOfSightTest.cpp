@@ -1,0 +1,82 @@
+// The line-of-sight walk as the shipped shim runs it: the class name of each
+// entity a trace meets decides, other entities are passed through, and a
+// test makes at most five traces.
+
+#include "ShimFixture.h"
+
+#include <vector>
+
+namespace
+{
+enum
+{
+	TEAM_T = 1,
+	TEAM_CT = 2,
+	// The wall check's tests of one pair: eight predicted corners, eight
+	// current corners and the origin.
+	TESTS_PER_PAIR = 17,
+};
+
+struct SightCase
+{
+	const char* pszName;
+	std::vector<const char*> Classes; // slabs between the two, nearest first
+	bool bSent;
+	int iTraces;                      // the viewer's traces for the pair
+};
+
+class LineOfSightTest : public ShimTest, public ::testing::WithParamInterface<SightCase>
+{
+};
+
+// The viewer stands at the origin, the target 300 units along x; every slab
+// spans the whole view between them. The target is a relay, whose own update
+// is sent whole without a trace, so every trace is the viewer's.
+TEST_P(LineOfSightTest, ClassNamesDecideAndFiveTracesEndATest)
+{
+	const SightCase& c = GetParam();
+	LoadAndStart();
+	int viewer = Join("viewer", TEAM_T);
+	int target = m_Sim.ConnectClient("relay", "HLTV");
+	ASSERT_GT(target, 0);
+	ASSERT_TRUE(m_Sim.SetTeam(target, TEAM_CT));
+	m_Sim.SetOrigin(viewer, 0.0f, 0.0f, 0.0f);
+	m_Sim.SetOrigin(target, 300.0f, 0.0f, 0.0f);
+	for (size_t i = 0; i < c.Classes.size(); i++)
+	{
+		float x = 60.0f + 40.0f * (float)i;
+		const float mins[3] = { x, -200.0f, -200.0f };
+		const float maxs[3] = { x + 10.0f, 200.0f, 200.0f };
+		ASSERT_GE(m_Sim.CreateBoxEntity(c.Classes[i], mins, maxs), 0);
+	}
+
+	long long before = m_Sim.World().m_llTraces;
+	m_Sim.RunFrame();
+	EXPECT_EQ(m_Sim.WasSentLastFrame(viewer, target), c.bSent);
+	EXPECT_EQ(m_Sim.World().m_llTraces - before, c.iTraces);
+	EXPECT_TRUE(m_Sim.WasSentLastFrame(target, viewer));
+}
+
+const char* const kWall = "func_wall";
+
+INSTANTIATE_TEST_SUITE_P(Shim, LineOfSightTest,
+	::testing::Values(
+		SightCase{ "NothingBetweenIsClearAfterOneTrace", {}, true, 1 },
+		SightCase{ "WorldFirstBlocks", { "worldspawn" }, false, TESTS_PER_PAIR },
+		SightCase{ "RotatingDoorFirstBlocks", { "func_door_rotating" }, false, TESTS_PER_PAIR },
+		SightCase{ "PlayerFirstIsClear", { "player" }, true, 1 },
+		SightCase{ "FuncWallIsPassedThrough", { kWall }, true, 2 },
+		SightCase{ "CrateIsPassedThrough", { "func_breakable" }, true, 2 },
+		SightCase{ "PlainDoorIsPassedThrough", { "func_door" }, true, 2 },
+		SightCase{ "WorldNameInOtherCaseIsPassedThrough", { "WorldSpawn" }, true, 2 },
+		SightCase{ "FourOthersThenNothingIsClearAfterFiveTraces", { kWall, kWall, kWall, kWall }, true, 5 },
+		SightCase{ "FourOthersThenWorldBlocks", { kWall, kWall, kWall, kWall, "worldspawn" }, false,
+			5 * TESTS_PER_PAIR },
+		SightCase{ "FiveOthersBlockWithoutASixthTrace", { kWall, kWall, kWall, kWall, kWall }, false,
+			5 * TESTS_PER_PAIR },
+		SightCase{ "SixOthersBlockWithoutASixthTrace", { kWall, kWall, kWall, kWall, kWall, kWall }, false,
+			5 * TESTS_PER_PAIR },
+		SightCase{ "OtherThenRotatingDoorBlocks", { "func_breakable", "func_door_rotating" }, false,
+			2 * TESTS_PER_PAIR }),
+	[](const ::testing::TestParamInfo<SightCase>& p) { return std::string(p.param.pszName); });
+} // namespace
