@@ -66,7 +66,7 @@ int StateNumber(ISubSystem* module)
 }
 
 // Reply sink of the server form: one console line per reply.
-void PrintToServerConsole(void* ctx, const char* fmt, ...)
+VRL_PRINTF(2, 3) void PrintToServerConsole(void* ctx, const char* fmt, ...)
 {
 	IServerPlugin* plugin = static_cast<IServerPlugin*>(ctx);
 	if (!plugin)

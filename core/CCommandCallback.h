@@ -1,6 +1,8 @@
 #ifndef VRL_CCOMMANDCALLBACK_H
 #define VRL_CCOMMANDCALLBACK_H
 
+#include "FormatCheck.h"
+
 class IServerPlugin;
 class CCvarBlock;
 class CAntiWallhack;
@@ -33,7 +35,7 @@ public:
 
 // The replies of the vorlin command shared by its client and server forms.
 // print receives each reply as one text without a line end.
-typedef void (*VrlReplyFn)(void* ctx, const char* fmt, ...);
+typedef void (*VrlReplyFn)(void* ctx, const char* fmt, ...) VRL_PRINTF(2, 3);
 void VrlReplyVorlin(const char* sub, const char* compiledDate, const char* compiledTime,
 	VrlReplyFn print, void* ctx);
 

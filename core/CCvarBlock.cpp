@@ -3,6 +3,7 @@
 #include "CPlayer.h"
 #include "CPlayerManager.h"
 #include "IServerPlugin.h"
+#include "QuotedLine.h"
 #include "TextLine.h"
 
 #include <stdlib.h>
@@ -12,24 +13,6 @@ namespace
 {
 
 const float CYCLE_INTERVAL = 4.4f;
-
-// Copies client text for a kick reason: drops the characters that could end
-// the quoted reason or the kick command line, and cuts what cannot fit into
-// a reason anyway. The caller's text is never touched.
-void CopyForKick(char* out, const char* text)
-{
-	int len = 0;
-	if (text)
-	{
-		for (const char* s = text; *s && len < VRL_TEXT_SIZE - 1; s++)
-		{
-			if (*s == '"' || *s == ';' || *s == '\r' || *s == '\n')
-				continue;
-			out[len++] = *s;
-		}
-	}
-	out[len] = '\0';
-}
 
 bool IsViolation(int mode, float value, float reference)
 {
@@ -211,10 +194,6 @@ void CCvarBlock::OnCvarValue(CPlayer* p, const char* name, float value, const ch
 	if (!entry)
 		return;
 
-	// The texts that reach a kick reason are cleaned; the entry's own texts
-	// came from the console and are cleaned too, for the same reason.
-	char kickName[VRL_TEXT_SIZE];
-	CopyForKick(kickName, entry->szName);
 	const char* nick = p->GetNickName();
 	if (!nick)
 		nick = "";
@@ -222,7 +201,7 @@ void CCvarBlock::OnCvarValue(CPlayer* p, const char* name, float value, const ch
 	if (entry->iMode == CVAR_MODE_MUSTNOTEXIST)
 	{
 		m_pPlugin->HudPrintfAll("[Vorlin] %s has been kicked: detected %s", nick, entry->szName);
-		p->Kick("[VRL] Detected %s", kickName);
+		p->Kick("[VRL] Detected %s", entry->szName);
 		return;
 	}
 
@@ -231,11 +210,11 @@ void CCvarBlock::OnCvarValue(CPlayer* p, const char* name, float value, const ch
 
 	if (m_iAction == CVAR_ACTION_KICK)
 	{
+		// Kick keeps the whole reason one quoted word of one command; the
+		// client's answer also loses its semicolons.
 		char kickText[VRL_TEXT_SIZE];
-		char kickValue[VRL_TEXT_SIZE];
-		CopyForKick(kickText, text);
-		CopyForKick(kickValue, entry->szValue);
-		p->Kick("Detected: %s %s;allowed: %s", kickName, kickText, kickValue);
+		VrlCopyQuotable(kickText, text, VRL_TEXT_SIZE - 1, ";");
+		p->Kick("Detected: %s %s;allowed: %s", entry->szName, kickText, entry->szValue);
 	}
 	else if (m_iAction == CVAR_ACTION_ANNOUNCE)
 	{

@@ -1,6 +1,8 @@
 #ifndef VRL_CPLAYER_H
 #define VRL_CPLAYER_H
 
+#include "FormatCheck.h"
+
 struct edict_t;
 
 // The record of one player slot. The layout is the same in every deliverable;
@@ -39,8 +41,8 @@ public:
 	int GetSpectatedPlayerIndex();
 	bool IsSolid();
 	void Ban(int unused, const char* reason);
-	void Kick(const char* fmt, ...);
-	void PrintConsole(const char* fmt, ...);
+	VRL_PRINTF(2, 3) void Kick(const char* fmt, ...);
+	VRL_PRINTF(2, 3) void PrintConsole(const char* fmt, ...);
 };
 
 #endif

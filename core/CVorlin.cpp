@@ -85,7 +85,7 @@ void CVorlin::OnPlayerFlash(CPlayer* p, float flashEnd)
 }
 
 // Client console replies go to the asking player's console.
-static void ReplyToPlayer(void* ctx, const char* fmt, ...)
+VRL_PRINTF(2, 3) static void ReplyToPlayer(void* ctx, const char* fmt, ...)
 {
 	char text[VRL_TEXT_SIZE];
 	va_list ap;

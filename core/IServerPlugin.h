@@ -1,6 +1,8 @@
 #ifndef VRL_ISERVERPLUGIN_H
 #define VRL_ISERVERPLUGIN_H
 
+#include "FormatCheck.h"
+
 class CPlayer;
 
 // The engine services the core calls. One implementation per engine binding.
@@ -9,9 +11,9 @@ class IServerPlugin
 {
 public:
 	// One console line; the line end is added here (see FormatLine).
-	virtual void PrintfConsole(const char* fmt, ...) = 0;
+	VRL_PRINTF(2, 3) virtual void PrintfConsole(const char* fmt, ...) = 0;
 	// One log line, formatted into a 1024-byte buffer.
-	virtual void LogPrintf(const char* fmt, ...) = 0;
+	VRL_PRINTF(2, 3) virtual void LogPrintf(const char* fmt, ...) = 0;
 	// Words of the command being executed, the command name included.
 	virtual int GetArgc() = 0;
 	// Word i, 0 being the command name; "" when out of range, never null.
@@ -26,7 +28,7 @@ public:
 	// Adds a server console command; handler runs with the command line set.
 	virtual void RegisterCommandCallback(const char* name, void (*handler)()) = 0;
 	// A chat line to every player; no line end is added.
-	virtual void HudPrintfAll(const char* fmt, ...) = 0;
+	VRL_PRINTF(2, 3) virtual void HudPrintfAll(const char* fmt, ...) = 0;
 	virtual const char* GetCvarValue(const char* name) = 0;
 	virtual void SetCvarValue(const char* name, const char* value) = 0;
 };

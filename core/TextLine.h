@@ -1,17 +1,19 @@
 #ifndef VRL_TEXTLINE_H
 #define VRL_TEXTLINE_H
 
+#include "FormatCheck.h"
+
 #include <stdarg.h>
 
 // Every formatted console, command and chat text fits this buffer.
 enum { VRL_TEXT_SIZE = 128 };
 
 // Formats into buf (VRL_TEXT_SIZE bytes); returns the length kept (<= 127).
-int VrlFormat(char* buf, const char* fmt, va_list ap);
+VRL_PRINTF(2, 0) int VrlFormat(char* buf, const char* fmt, va_list ap);
 
 // Formats and ends the text with a line end: a text of up to 125 characters
 // gets "\n" appended, one of 126 or 127 has its last character replaced.
-int VrlFormatLine(char* buf, const char* fmt, va_list ap);
+VRL_PRINTF(2, 0) int VrlFormatLine(char* buf, const char* fmt, va_list ap);
 
 // Applies the line-end rule to an already formatted text of length len.
 int VrlEndLine(char* buf, int len);

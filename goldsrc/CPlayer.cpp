@@ -1,6 +1,8 @@
 #include "CPlayer.h"
 
+#include "AuthId.h"
 #include "CServerPlugin.h"
+#include "QuotedLine.h"
 #include "TextLine.h"
 #include "hl1.h"
 
@@ -30,16 +32,7 @@ void CPlayer::Init(void* edict)
 	m_pszAuthId = authId ? const_cast<char*>(authId) : s_szNoAuthId;
 	ReloadNickName();
 	m_flInterp = 0.0f;
-	if (strcmp(m_pszAuthId, "BOT") == 0)
-	{
-		m_bIsBot = true;
-		m_bIsHLTV = false;
-	}
-	else
-	{
-		m_bIsBot = false;
-		m_bIsHLTV = strcmp(m_pszAuthId, "HLTV") == 0;
-	}
+	VrlReadAuthId(m_pszAuthId, &m_bIsBot, &m_bIsHLTV);
 	m_bInUse = true;
 }
 
@@ -121,53 +114,14 @@ bool CPlayer::IsSolid()
 	return m_pEdict->v.solid == SOLID_SLIDEBOX;
 }
 
-// The reason of a kick or ban line comes from client text. It must stay one
-// quoted word of one command under the engine's splitting: '"' would close
-// the quotes early and let a ';' start another command, a line end always
-// starts one. A ';' inside intact quotes is plain text. The reason is cut so
-// that the line keeps its closing quote within the 127 characters the
-// command buffer takes.
-static void CopyReason(char* out, const char* in, int maxLen)
-{
-	int len = 0;
-	for (const char* s = in; *s && len < maxLen; s++)
-	{
-		if (*s == '"' || *s == '\r' || *s == '\n')
-			continue;
-		out[len++] = *s;
-	}
-	out[len] = '\0';
-}
-
-// "kick #%d \"%s\"\n" keeps its own line end, which the newline rule may
-// replace but never cuts into: that line holds 127 characters with it. A
-// line without one (the ban) must leave room for the appended line end.
-enum
-{
-	ROOM_WITH_LINE_END = VRL_TEXT_SIZE - 1 - 2,    // closing quote and "\n"
-	ROOM_WITHOUT_LINE_END = VRL_TEXT_SIZE - 3 - 1, // closing quote
-};
-
-// Runs "<verb> #<user id> \"<reason>\"" through ServerCommand with the
-// reason cleaned and fitted to the line.
-static void RunReasonCommand(const char* verb, int userId, const char* reason, bool lineEnd)
-{
-	int prefixLen = snprintf(0, 0, "%s #%d \"", verb, userId);
-	int maxLen = (lineEnd ? ROOM_WITH_LINE_END : ROOM_WITHOUT_LINE_END) - prefixLen;
-	if (maxLen < 0)
-		maxLen = 0;
-	char safe[VRL_TEXT_SIZE];
-	CopyReason(safe, reason ? reason : "", maxLen);
-	if (lineEnd)
-		g_CServerPlugin.ServerCommand("%s #%d \"%s\"\n", verb, userId, safe);
-	else
-		g_CServerPlugin.ServerCommand("%s #%d \"%s\"", verb, userId, safe);
-}
-
+// The reason stays one quoted word of the line, fitted to it.
 void CPlayer::Ban(int unused, const char* reason)
 {
-	RunReasonCommand("banid", GetPlayerId(), reason, false);
-	RunReasonCommand("kick", GetPlayerId(), reason, false);
+	char line[VRL_TEXT_SIZE];
+	VrlQuotedLine(line, reason, VRL_END_BY_RULE, "banid #%d ", GetPlayerId());
+	g_CServerPlugin.ServerCommand("%s", line);
+	VrlQuotedLine(line, reason, VRL_END_BY_RULE, "kick #%d ", GetPlayerId());
+	g_CServerPlugin.ServerCommand("%s", line);
 }
 
 void CPlayer::Kick(const char* fmt, ...)
@@ -177,7 +131,9 @@ void CPlayer::Kick(const char* fmt, ...)
 	va_start(ap, fmt);
 	VrlFormat(reason, fmt, ap);
 	va_end(ap);
-	RunReasonCommand("kick", GetPlayerId(), reason, true);
+	char line[VRL_TEXT_SIZE];
+	VrlQuotedLine(line, reason, VRL_END_OWN, "kick #%d ", GetPlayerId());
+	g_CServerPlugin.ServerCommand("%s", line);
 }
 
 void CPlayer::PrintConsole(const char* fmt, ...)

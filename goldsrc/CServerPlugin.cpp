@@ -5,6 +5,7 @@
 #include "CPlayerManager.h"
 #include "CRayTrace.h"
 #include "CVorlin.h"
+#include "QuotedLine.h"
 #include "TextLine.h"
 #include "Version.h"
 #include "hl1.h"
@@ -116,16 +117,6 @@ const char* CServerPlugin::GetCvarValue(const char* name)
 	return g_engfuncs.pfnCVarGetString(name);
 }
 
-// A value that can stand as one quoted word of a console line: the engine's
-// tokenizer has no escape for '"', and ';' or a line end would start another
-// command. It must also fit the line with its closing quote.
-static bool IsQuotableValue(const char* name, const char* value)
-{
-	if (strpbrk(value, "\";\r\n"))
-		return false;
-	return strlen(name) + strlen(value) + 3 <= VRL_TEXT_SIZE - 3;
-}
-
 void CServerPlugin::SetCvarValue(const char* name, const char* value)
 {
 	if (!name || !value)
@@ -136,12 +127,15 @@ void CServerPlugin::SetCvarValue(const char* name, const char* value)
 		g_engfuncs.pfnCVarSetString(name, value);
 		return;
 	}
-	if (!IsQuotableValue(name, value))
+	// Through the command buffer the value goes in whole and unchanged, or
+	// not at all; a ';' is refused as well.
+	char line[VRL_TEXT_SIZE];
+	if (strchr(value, ';') || !VrlQuotedLine(line, value, VRL_END_BY_RULE, "%s ", name))
 	{
 		PrintfConsole("[VRL] cannot set %s: the value holds a quote, a semicolon or a line end, or is too long", name);
 		return;
 	}
-	ServerCommand("%s \"%s\"", name, value);
+	ServerCommand("%s", line);
 }
 
 void CServerPlugin::ServerCommand(const char* fmt, ...)

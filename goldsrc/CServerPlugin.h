@@ -4,12 +4,6 @@
 #include "IServerPlugin.h"
 #include "goldsrc_api.h"
 
-#if defined(__GNUC__)
-#define VRL_PRINTF_METHOD(f, a) __attribute__((format(printf, f, a)))
-#else
-#define VRL_PRINTF_METHOD(f, a)
-#endif
-
 // The GoldSrc engine services for the core, and the game-library handlers
 // that take the place of the game's entries in the tables the engine calls.
 // Every engine call goes through g_engfuncs, the unhooked copy.
@@ -18,8 +12,8 @@ class CServerPlugin : public IServerPlugin
 public:
 	globalvars_t* m_pGlobals; // the engine globals; null until the first Init
 
-	VRL_PRINTF_METHOD(2, 3) void PrintfConsole(const char* fmt, ...) override;
-	VRL_PRINTF_METHOD(2, 3) void LogPrintf(const char* fmt, ...) override;
+	VRL_PRINTF(2, 3) void PrintfConsole(const char* fmt, ...) override;
+	VRL_PRINTF(2, 3) void LogPrintf(const char* fmt, ...) override;
 	int GetArgc() override;
 	const char* GetArgv(int i) override;
 	const char* GetArgs() override;
@@ -27,11 +21,11 @@ public:
 	float GetTime() override;
 	void QueryCvar(CPlayer* p, const char* name, int requestId) override;
 	void RegisterCommandCallback(const char* name, void (*handler)()) override;
-	VRL_PRINTF_METHOD(2, 3) void HudPrintfAll(const char* fmt, ...) override;
+	VRL_PRINTF(2, 3) void HudPrintfAll(const char* fmt, ...) override;
 	const char* GetCvarValue(const char* name) override;
 	void SetCvarValue(const char* name, const char* value) override;
 	// Runs one server console line; the line end is added here.
-	VRL_PRINTF_METHOD(2, 3) virtual void ServerCommand(const char* fmt, ...);
+	VRL_PRINTF(2, 3) virtual void ServerCommand(const char* fmt, ...);
 
 	// DLL_FUNCTIONS handlers: tell the core, then the game unless swallowed.
 	static void ServerActivate(edict_t* pEdictList, int edictCount, int clientMax);

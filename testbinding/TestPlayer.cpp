@@ -1,4 +1,6 @@
 #include "CPlayer.h"
+#include "AuthId.h"
+#include "QuotedLine.h"
 #include "TestServer.h"
 #include "TextLine.h"
 
@@ -17,8 +19,7 @@ void CPlayer::Init(void* edict)
 	m_pszAuthId = e->szAuthId;
 	m_pszNickName = e->szName;
 	m_flInterp = 0.0f;
-	m_bIsBot = strcmp(m_pszAuthId, "BOT") == 0;
-	m_bIsHLTV = !m_bIsBot && strcmp(m_pszAuthId, "HLTV") == 0;
+	VrlReadAuthId(m_pszAuthId, &m_bIsBot, &m_bIsHLTV);
 	m_bInUse = true;
 }
 
@@ -91,7 +92,7 @@ bool CPlayer::IsSolid()
 }
 
 // Records the command lines a GoldSrc server would run.
-static void TestServerCommand(const char* fmt, ...)
+VRL_PRINTF(1, 2) static void TestServerCommand(const char* fmt, ...)
 {
 	char line[VRL_TEXT_SIZE];
 	va_list ap;
@@ -102,10 +103,14 @@ static void TestServerCommand(const char* fmt, ...)
 		CTestServer::s_pCurrent->m_Commands.push_back(line);
 }
 
+// The lines of the GoldSrc binding.
 void CPlayer::Ban(int, const char* reason)
 {
-	TestServerCommand("banid #%d \"%s\"", GetPlayerId(), reason);
-	TestServerCommand("kick #%d \"%s\"", GetPlayerId(), reason);
+	char line[VRL_TEXT_SIZE];
+	VrlQuotedLine(line, reason, VRL_END_BY_RULE, "banid #%d ", GetPlayerId());
+	TestServerCommand("%s", line);
+	VrlQuotedLine(line, reason, VRL_END_BY_RULE, "kick #%d ", GetPlayerId());
+	TestServerCommand("%s", line);
 }
 
 void CPlayer::Kick(const char* fmt, ...)
@@ -115,7 +120,9 @@ void CPlayer::Kick(const char* fmt, ...)
 	va_start(ap, fmt);
 	VrlFormat(reason, fmt, ap);
 	va_end(ap);
-	TestServerCommand("kick #%d \"%s\"", GetPlayerId(), reason);
+	char line[VRL_TEXT_SIZE];
+	VrlQuotedLine(line, reason, VRL_END_OWN, "kick #%d ", GetPlayerId());
+	TestServerCommand("%s", line);
 }
 
 void CPlayer::PrintConsole(const char* fmt, ...)

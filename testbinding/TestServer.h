@@ -66,8 +66,8 @@ public:
 	~CTestServer();
 
 	// IServerPlugin
-	void PrintfConsole(const char* fmt, ...) override;
-	void LogPrintf(const char* fmt, ...) override;
+	VRL_PRINTF(2, 3) void PrintfConsole(const char* fmt, ...) override;
+	VRL_PRINTF(2, 3) void LogPrintf(const char* fmt, ...) override;
 	int GetArgc() override;
 	const char* GetArgv(int i) override;
 	const char* GetArgs() override;
@@ -75,7 +75,7 @@ public:
 	float GetTime() override;
 	void QueryCvar(CPlayer* p, const char* name, int requestId) override;
 	void RegisterCommandCallback(const char* name, void (*handler)()) override;
-	void HudPrintfAll(const char* fmt, ...) override;
+	VRL_PRINTF(2, 3) void HudPrintfAll(const char* fmt, ...) override;
 	const char* GetCvarValue(const char* name) override;
 	void SetCvarValue(const char* name, const char* value) override;
 

@@ -148,6 +148,8 @@ bool CGoldSrcSim::Load(const SimConfig& config)
 	CreateNode("hostname", "Vorlin simulated server", 0);
 
 	CSimEngine::FillTable(&m_OwnFuncs);
+	if (!m_Config.bDirectCvarWrite)
+		m_OwnFuncs.pfnCVarSetString = nullptr;
 	m_EngineTable = m_OwnFuncs;
 	g_pGoldSrcSim = this;
 

@@ -36,6 +36,7 @@ struct SimConfig
 	float flMapStartTime = 1.0f;   // server time at each map start
 	int iCvarAnswerDelay = 1;      // frames until a client answers a cvar query (at least 1)
 	bool bPackForBots = false;     // the engine sends no updates to fake clients
+	bool bDirectCvarWrite = true;  // the table has pfnCVarSetString; else the entry is null
 };
 
 // One value written into a user message.

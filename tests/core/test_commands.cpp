@@ -228,6 +228,10 @@ TEST_F(CommandTest, PercentSignsInWordsPrintLiterally)
 	EXPECT_EQ("[11] pct%s%n 1%d%% 0\n", out.at(11));
 	out = Run({ "vorlin", "cvars" });
 	EXPECT_EQ("pct%s%n 1%d%% 0\n", out.at(12));
+	// The client form prints through its own reply function.
+	Join(3);
+	EXPECT_TRUE(ClientCommand(3, { "vorlin", "cvars" }));
+	EXPECT_EQ("pct%s%n 1%d%% 0\n", Server().m_ClientConsole[3].at(12));
 }
 
 // ---- vrl_removecvar -----------------------------------------------------
@@ -346,7 +350,7 @@ TEST_F(CommandTest, CvarCheckOffStillQueriesAndOnWithOneKicks)
 
 	Run({ "vrl_cvarcheck", "1" });
 	Core().OnCvarValue(Server().GetPlayer(1), "cl_lw", 0.0f, "0", true);
-	EXPECT_EQ(Lines({ "kick #101 \"Detected: cl_lw 0;allowed: 1\"\n" }), Server().m_Commands);
+	EXPECT_EQ(Lines({ "kick #101 \"Detected: cl_lw 0;allowed: 1\"\n\n" }), Server().m_Commands);
 	EXPECT_TRUE(Server().m_Chat.empty());
 }
 

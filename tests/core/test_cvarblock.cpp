@@ -154,7 +154,7 @@ TEST_F(CvarBlockTest, ActionDecidesWhatAViolationDoes)
 {
 	Join(1, TestClient{ "Neo" });
 	const ActionCase cases[] = {
-		{ 1, true, true, 0, "kick #101 \"Detected: cl_lw 0;allowed: 1\"\n" },
+		{ 1, true, true, 0, "kick #101 \"Detected: cl_lw 0;allowed: 1\"\n\n" },
 		{ 2, true, true, "[Vorlin] Neo uses \"cl_lw 0\"", 0 },
 		{ 3, true, true, 0, 0 },
 		{ -4, true, true, 0, 0 },
@@ -196,7 +196,7 @@ TEST_F(CvarBlockTest, MustNotExistKicksWhateverTheAction)
 		ASSERT_EQ(1u, Server().m_Chat.size());
 		EXPECT_EQ("[Vorlin] Neo has been kicked: detected sv_cheat", Server().m_Chat[0]);
 		ASSERT_EQ(1u, Server().m_Commands.size());
-		EXPECT_EQ("kick #101 \"[VRL] Detected sv_cheat\"\n", Server().m_Commands[0]);
+		EXPECT_EQ("kick #101 \"[VRL] Detected sv_cheat\"\n\n", Server().m_Commands[0]);
 
 		// A client without the variable is clean.
 		ClearRecords();
@@ -344,8 +344,11 @@ void ExpectOneCleanKickLine(const std::vector<std::string>& commands)
 	EXPECT_EQ(0u, line.find("kick #101 \"")) << line;
 	EXPECT_LE(CountOf(line, '"'), 2u) << line;
 	EXPECT_EQ(0u, CountOf(line, '\r')) << line;
-	EXPECT_EQ(1u, CountOf(line, '\n')) << line;
-	EXPECT_EQ('\n', line.back());
+	// Line ends only at the end: the kick line's own and the appended one
+	// when it is short, one when it fills the 127 characters.
+	EXPECT_EQ(line.find('\n'), line.find_last_not_of('\n') + 1) << line;
+	EXPECT_GE(CountOf(line, '\n'), 1u) << line;
+	EXPECT_LE(CountOf(line, '\n'), 2u) << line;
 	EXPECT_LE(line.size(), 127u);
 }
 
@@ -375,10 +378,38 @@ TEST_F(CvarBlockTest, AnswerTextCannotBreakOutOfTheKickReason)
 		ExpectOneCleanKickLine(Server().m_Commands);
 		if (!Server().m_Commands.empty())
 		{
-			EXPECT_EQ(std::string("kick #101 \"Detected: cl_lw ") + c.pszCleaned + ";allowed: 1\"\n",
+			EXPECT_EQ(std::string("kick #101 \"Detected: cl_lw ") + c.pszCleaned + ";allowed: 1\"\n\n",
 				Server().m_Commands[0]);
 		}
 		EXPECT_EQ(original, std::string(text.data()));   // the caller's text is untouched
+	}
+}
+
+// The table's own texts go to the kick as they are; the binding's kick line
+// keeps the reason one quoted word, where a semicolon is plain text. The
+// answer alone loses its semicolons.
+TEST_F(CvarBlockTest, EntryTextsReachTheKickLineAsOneQuotedWord)
+{
+	Block().m_iAction = CVAR_ACTION_KICK;
+	Register("q\"n;m\r\n", 1.0f, CVAR_MODE_EQUAL, "1\";2");
+	Register("gone\";x\n", 0.0f, CVAR_MODE_MUSTNOTEXIST, "0");
+	Join(1);
+	struct
+	{
+		const char* pszName;
+		const char* pszText;
+		const char* pszLine;
+	} cases[] = {
+		{ "q\"n;m\r\n", "2;x\"", "kick #101 \"Detected: qn;m 2x;allowed: 1;2\"\n\n" },
+		{ "gone\";x\n", "0", "kick #101 \"[VRL] Detected gone;x\"\n\n" },
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.pszLine);
+		ClearRecords();
+		Answer(1, c.pszName, 2.0f, c.pszText);
+		ASSERT_EQ(1u, Server().m_Commands.size());
+		EXPECT_EQ(c.pszLine, Server().m_Commands[0]);
 	}
 }
 
@@ -412,7 +443,7 @@ TEST_F(CvarBlockTest, PercentSignsInNamesAndAnswersPrintLiterally)
 	ASSERT_EQ(1u, Server().m_Chat.size());
 	EXPECT_EQ("[Vorlin] 100%s%n%d has been kicked: detected pct%s%n", Server().m_Chat[0]);
 	ASSERT_EQ(1u, Server().m_Commands.size());
-	EXPECT_EQ("kick #101 \"[VRL] Detected pct%s%n\"\n", Server().m_Commands[0]);
+	EXPECT_EQ("kick #101 \"[VRL] Detected pct%s%n\"\n\n", Server().m_Commands[0]);
 }
 
 TEST_F(CvarBlockTest, UnloadReleasesAndSilences)
