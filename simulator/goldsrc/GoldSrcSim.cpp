@@ -2,6 +2,7 @@
 
 #include "GoldSrcSim.h"
 #include "SimEngine.h"
+#include "SimEntryCall.h"
 
 #include "DynLib.h"
 
@@ -167,7 +168,10 @@ bool CGoldSrcSim::Load(const SimConfig& config)
 		Unload();
 		return false;
 	}
-	give(&m_EngineTable, m_pGlobals);
+	int moved = SimCallGiveFnptrs(give, &m_EngineTable, m_pGlobals);
+	if (moved != SIM_GIVEFNPTRS_STACK_MOVE)
+		Error("GiveFnptrsToDll moved the stack pointer by " + std::to_string(moved) + " bytes, not " +
+			std::to_string(SIM_GIVEFNPTRS_STACK_MOVE) + ": wrong calling convention");
 	if (!LoadTables())
 	{
 		Unload();

@@ -4,34 +4,26 @@
 
 #include "ShimFixture.h"
 
-#include <dlfcn.h>
-#include <stdlib.h>
+#include "DynLib.h"
+
 #include <string.h>
 
 #include <fstream>
 
 namespace
 {
-std::string RealPath(const char* path)
-{
-	char* real = realpath(path, nullptr);
-	std::string result = real ? real : path;
-	free(real);
-	return result;
-}
-
 // The stand-in's own table, as its GetEntityAPI gives it.
 DLL_FUNCTIONS RealGameTable()
 {
 	DLL_FUNCTIONS table;
 	memset(&table, 0, sizeof(table));
-	void* lib = dlopen(VRL_STANDIN_CS, RTLD_NOW | RTLD_NOLOAD);
+	void* lib = LoadedLibrary(VRL_STANDIN_CS);
 	EXPECT_NE(lib, nullptr) << "the stand-in is not loaded";
 	if (!lib)
 		return table;
-	GetEntityAPIFn api = reinterpret_cast<GetEntityAPIFn>(dlsym(lib, "GetEntityAPI"));
+	GetEntityAPIFn api = reinterpret_cast<GetEntityAPIFn>(VrlDlSym(lib, "GetEntityAPI"));
 	EXPECT_EQ(api(&table, GS_DLL_INTERFACE_VERSION), 1);
-	dlclose(lib);
+	ReleaseLibrary(lib);
 	return table;
 }
 
@@ -39,13 +31,13 @@ NEW_DLL_FUNCTIONS RealNewGameTable()
 {
 	NEW_DLL_FUNCTIONS table;
 	memset(&table, 0, sizeof(table));
-	void* lib = dlopen(VRL_STANDIN_CS, RTLD_NOW | RTLD_NOLOAD);
+	void* lib = LoadedLibrary(VRL_STANDIN_CS);
 	if (!lib)
 		return table;
-	GetNewDLLFunctionsFn api = reinterpret_cast<GetNewDLLFunctionsFn>(dlsym(lib, "GetNewDLLFunctions"));
+	GetNewDLLFunctionsFn api = reinterpret_cast<GetNewDLLFunctionsFn>(VrlDlSym(lib, "GetNewDLLFunctions"));
 	int version = GS_NEWDLL_INTERFACE_VERSION;
 	EXPECT_EQ(api(&table, &version), 1);
-	dlclose(lib);
+	ReleaseLibrary(lib);
 	return table;
 }
 
@@ -214,7 +206,7 @@ TEST_F(ShimTest, SearchTakesTheFirstKnownName)
 	Load(DefaultConfig());
 	// "cs" and "mp" both lie in the directory.
 	EXPECT_EQ(FileOf(reinterpret_cast<void*>(m_Sim.GameTable().pfnGameInit)), RealPath(VRL_STANDIN_CS));
-	EXPECT_EQ(dlopen(VRL_STANDIN_MP, RTLD_NOW | RTLD_NOLOAD), nullptr);
+	EXPECT_EQ(LoadedLibrary(VRL_STANDIN_MP), nullptr);
 	EXPECT_EQ(CountGameCalls(STANDIN_KIND_DLL, GS_DLL_POS(pfnGameInit)), 1);
 }
 
@@ -224,9 +216,11 @@ TEST_F(ShimTest, SearchPassesOverTheShimItself)
 	config.strGameDir = VRL_SELF_GAMEDIR;
 	config.strStandinLibrary = VRL_STANDIN_MP;
 	Load(config);
-	EXPECT_TRUE(m_Sim.LogContains("[VRL] skipping " VRL_SELF_GAMEDIR "/dlls/cs_i386.so: it is this library"));
-	EXPECT_EQ(FileOf(reinterpret_cast<void*>(m_Sim.GameTable().pfnGameInit)), RealPath(VRL_STANDIN_MP));
+	EXPECT_TRUE(m_Sim.LogContains("[VRL] skipping " VRL_SELF_GAMEDIR "/dlls/cs" VRL_GS_LIBRARY_SUFFIX ": it is this library"));
+	// The game start reached the "mp" copy (a loader may name that library
+	// by the link it was first opened through, so no file names compared).
 	EXPECT_STREQ(m_Sim.StandinName(), "mp");
+	EXPECT_EQ(CountGameCalls(STANDIN_KIND_DLL, GS_DLL_POS(pfnGameInit)), 1);
 }
 
 struct MissingCase

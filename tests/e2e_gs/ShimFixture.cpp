@@ -1,8 +1,18 @@
 #include "ShimFixture.h"
 
-#include <dlfcn.h>
+#include "DynLib.h"
+
 #include <stdlib.h>
 #include <string.h>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <algorithm>
+#include <cctype>
+#else
+#include <dlfcn.h>
+#endif
 
 SimConfig ShimTest::DefaultConfig()
 {
@@ -46,7 +56,7 @@ int ShimTest::Join(const char* name, int team)
 
 void* ShimTest::ShimSymbol(const char* name) const
 {
-	return dlsym(m_Sim.LibraryHandle(), name);
+	return VrlDlSym(m_Sim.LibraryHandle(), name);
 }
 
 int ShimTest::CountChatLines(const std::string& text) const
@@ -111,13 +121,65 @@ std::vector<int> DifferingEntries(const void* a, const void* b, int count)
 	return entries;
 }
 
+#ifdef _WIN32
+std::string RealPath(const char* path)
+{
+	char full[MAX_PATH];
+	DWORD n = GetFullPathNameA(path, sizeof(full), full, nullptr);
+	std::string result = n > 0 && n < sizeof(full) ? full : path;
+	std::replace(result.begin(), result.end(), '/', '\\');
+	std::transform(result.begin(), result.end(), result.begin(),
+		[](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+	return result;
+}
+
+std::string FileOf(const void* address)
+{
+	HMODULE module = nullptr;
+	if (!address || !GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+			static_cast<const char*>(address), &module))
+		return std::string();
+	char name[MAX_PATH];
+	DWORD n = GetModuleFileNameA(module, name, sizeof(name));
+	if (n == 0 || n >= sizeof(name))
+		return std::string();
+	return RealPath(name);
+}
+
+void* LoadedLibrary(const char* path)
+{
+	return reinterpret_cast<void*>(GetModuleHandleA(path));
+}
+
+void ReleaseLibrary(void*)
+{
+	// GetModuleHandleA took no reference.
+}
+#else
+std::string RealPath(const char* path)
+{
+	char* real = realpath(path, nullptr);
+	std::string result = real ? real : path;
+	free(real);
+	return result;
+}
+
 std::string FileOf(const void* address)
 {
 	Dl_info info;
 	if (!address || !dladdr(address, &info) || !info.dli_fname)
 		return std::string();
-	char* real = realpath(info.dli_fname, nullptr);
-	std::string path = real ? real : info.dli_fname;
-	free(real);
-	return path;
+	return RealPath(info.dli_fname);
 }
+
+void* LoadedLibrary(const char* path)
+{
+	return dlopen(path, RTLD_NOW | RTLD_NOLOAD);
+}
+
+void ReleaseLibrary(void* library)
+{
+	if (library)
+		dlclose(library);
+}
+#endif

@@ -1,7 +1,7 @@
 #ifndef VRL_E2E_SHIMFIXTURE_H
 #define VRL_E2E_SHIMFIXTURE_H
 
-// The real vorlin_gs loaded by the GoldSrc server simulator in front of the
+// The real shim of the build (vorlin_gs, or vorlin_gs_win under wine) loaded by the GoldSrc server simulator in front of the
 // stand-in mod. Every test runs in its own process (the shim's state is
 // process-wide), starts from a loaded shim and ends by checking that the
 // simulator saw no engine fault.
@@ -44,7 +44,17 @@ protected:
 // Entries in which two tables of function pointers differ.
 std::vector<int> DifferingEntries(const void* a, const void* b, int count);
 
-// The file a code address lies in, as the dynamic loader names it.
+// The file a code address lies in, as the dynamic loader names it, in the
+// form of RealPath.
 std::string FileOf(const void* address);
+
+// A path made absolute and plain (Windows: drive letter, backslashes, one
+// case), so that two names of one file compare equal.
+std::string RealPath(const char* path);
+
+// The library at path if the process has it loaded already (null if not);
+// give it back with ReleaseLibrary.
+void* LoadedLibrary(const char* path);
+void ReleaseLibrary(void* library);
 
 #endif

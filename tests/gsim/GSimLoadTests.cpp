@@ -62,6 +62,18 @@ TEST(GSimLoad, MissingLibraryOrEntryPointFails)
 	EXPECT_TRUE(sim.Load(config)) << sim.GetError();
 }
 
+// The engine reads the stack pointer around GiveFnptrsToDll: the stand-in
+// above loads without a fault, a library of the other convention with one.
+TEST(GSimLoad, GiveFnptrsToDllOfTheWrongConventionIsAnEngineFault)
+{
+	CGoldSrcSim sim;
+	SimConfig config;
+	config.strGameLibrary = VRL_WRONG_CONVENTION_GAME;
+	ASSERT_TRUE(sim.Load(config)) << sim.GetError();
+	ASSERT_EQ(sim.Errors().size(), 1u);
+	EXPECT_NE(sim.Errors()[0].find("wrong calling convention"), std::string::npos) << sim.Errors()[0];
+}
+
 TEST_F(CGSimTest, MapStartCreatesTheWorldAndActivates)
 {
 	edict_t* world = m_Sim.GetEdict(0);
