@@ -47,17 +47,19 @@ void CPlayerManager::OnShutdown()
 	m_iHighestIndex = 0;
 }
 
-void CPlayerManager::OnClientDisconnect(void* edict)
+CPlayer* CPlayerManager::FindByEdict(const void* edict)
 {
-	CPlayer* found = 0;
 	for (int i = 1; i <= m_iMaxClients; i++)
 	{
 		if (m_pPlayers[i].m_bInUse && m_pPlayers[i].m_pEdict == edict)
-		{
-			found = &m_pPlayers[i];
-			break;
-		}
+			return &m_pPlayers[i];
 	}
+	return 0;
+}
+
+void CPlayerManager::OnClientDisconnect(void* edict)
+{
+	CPlayer* found = FindByEdict(edict);
 	if (found)
 	{
 		if (m_iHighestIndex == found->m_iIndex)

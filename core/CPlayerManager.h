@@ -21,6 +21,8 @@ public:
 	void OnClientPutInServer(void* edict);
 	// Engine-independent bookkeeping.
 	void OnClientDisconnect(void* edict);
+	// The first in-use record, in slot order, that holds edict; else null.
+	CPlayer* FindByEdict(const void* edict);
 	CPlayer* GetSpectatedPlayerByPlayer(CPlayer* p);
 	bool IsPlayer(int i);
 	void OnTick() {}

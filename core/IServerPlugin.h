@@ -10,7 +10,7 @@ class CPlayer;
 class IServerPlugin
 {
 public:
-	// One console line; the line end is added here (see FormatLine).
+	// One console line; the line end is added here (see VrlFormatLine).
 	VRL_PRINTF(2, 3) virtual void PrintfConsole(const char* fmt, ...) = 0;
 	// One log line, formatted into a 1024-byte buffer.
 	VRL_PRINTF(2, 3) virtual void LogPrintf(const char* fmt, ...) = 0;

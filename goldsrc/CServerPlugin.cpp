@@ -203,17 +203,7 @@ void CServerPlugin::ClientDisconnect(edict_t* pEntity)
 	if (loaded)
 	{
 		// The core drops its state while the record is still filled.
-		CPlayer* player = 0;
-		for (int i = 1; i <= g_CPlayerManager.m_iMaxClients; i++)
-		{
-			CPlayer* p = &g_CPlayerManager.m_pPlayers[i];
-			if (p->m_bInUse && p->m_pEdict == pEntity)
-			{
-				player = p;
-				break;
-			}
-		}
-		g_CVorlin.OnLeaveGame(player);
+		g_CVorlin.OnLeaveGame(g_CPlayerManager.FindByEdict(pEntity));
 		g_CPlayerManager.OnClientDisconnect(pEntity);
 	}
 	if (g_FunctionTable.pfnClientDisconnect)

@@ -10,6 +10,14 @@
 #include <string>
 #include <vector>
 
+// The names of the GoldSrc default table in the order the cvar check keeps
+// them (byte order).
+inline constexpr int kDefaultCount = 14;
+inline constexpr const char* kSortedDefaults[kDefaultCount] = {
+	"cl_lc", "cl_lw", "cl_movespeedkey", "cl_pitchspeed", "cl_pmanstats", "cl_showerror", "cl_showevents",
+	"d_spriteskip", "gl_monolights", "gl_picmip", "lightgamma", "s_a3d", "s_show", "texgamma",
+};
+
 // A version reply: head, then "compiled " with the compiler's date and time
 // forms ("Dec  4 2010", "19:04:38") and the line end.
 bool IsVersionReply(const std::string& reply, const std::string& head);

@@ -1,6 +1,6 @@
-// The anti-wallhack module of the GoldSrc variant: prediction, the order
-// and number of traces, the pair memory and its sweep, and the
-// interpolation queries.
+// The anti-wallhack module of the GoldSrc variant: the order and number of
+// traces, the pair memory and its sweep, and the interpolation queries (the
+// prediction of each engine: engine_test_antiwallhack.cpp).
 
 #include "AddressLimit.h"
 #include "CoreFixture.h"
@@ -47,59 +47,6 @@ int AddWall(CTestServer& server, float x0, float y0, float z0, float x1, float y
 int AddFullWall(CTestServer& server)
 {
 	return AddWall(server, 100, -1000, -1000, 110, 1000, 1000);
-}
-
-TEST_F(AntiWallhackTest, PredictionUsesViewerLatencyCappedAt100msAndInterpForTheEye)
-{
-	StartCore();
-	CPlayer* viewer = Add(1, 1, 10, 20, 30);
-	CPlayer* target = Add(2, 2, 500, -40, 8);
-	const float targetVel[3] = { 250, -100, 40 };
-	const float viewerVel[3] = { 100, 60, -20 };
-	SetVelocity(1, viewerVel[0], viewerVel[1], viewerVel[2]);
-	SetVelocity(2, targetVel[0], targetVel[1], targetVel[2]);
-	Server().GetEdict(2)->iPing = 5; // the target's own latency plays no part
-	target->m_flInterp = 0.3f;
-
-	struct Case
-	{
-		int iPing;
-		float flInterp;
-		float flTargetTime; // target moved forwards by its velocity times this
-		float flEyeTime;    // eye moved forwards by the viewer's velocity times this
-	} cases[] = {
-		{ 50, 0.1f, 0.05f, 0.15f },
-		{ 100, 0.1f, 0.1f, 0.2f },
-		{ 250, 0.1f, 0.1f, 0.2f },
-		{ 0, 0.0f, 0.0f, 0.0f },
-		{ 20, 0.05f, 0.02f, 0.07f },
-	};
-	for (const Case& c : cases)
-	{
-		SCOPED_TRACE(testing::Message() << "ping " << c.iPing << " interp " << c.flInterp);
-		Server().GetEdict(1)->iPing = c.iPing;
-		viewer->m_flInterp = c.flInterp;
-
-		float predicted[3];
-		float eye[3];
-		Wh().InterpolateOrigin(viewer, target, predicted, 0, false);
-		Wh().InterpolateOrigin(viewer, 0, 0, eye, true);
-		const float origin[3] = { 500, -40, 8 };
-		const float viewerEye[3] = { 10, 20, 30 + 17 };
-		for (int k = 0; k < 3; k++)
-		{
-			EXPECT_NEAR(predicted[k], origin[k] + targetVel[k] * c.flTargetTime, 1e-3) << "axis " << k;
-			EXPECT_NEAR(eye[k], viewerEye[k] + viewerVel[k] * c.flEyeTime, 1e-3) << "axis " << k;
-		}
-	}
-
-	// The figure itself: 250 u/s, 50 ms, 0.1 s puts the target 12.5 units ahead.
-	SetVelocity(2, 250, 0, 0);
-	Server().GetEdict(1)->iPing = 50;
-	viewer->m_flInterp = 0.1f;
-	float predicted[3];
-	Wh().InterpolateOrigin(viewer, target, predicted, 0, false);
-	EXPECT_NEAR(predicted[0] - 500, 12.5f, 1e-3);
 }
 
 TEST_F(AntiWallhackTest, AnswerAndTraceCountByTeamWallAndSwitch)

@@ -16,11 +16,6 @@ namespace
 
 typedef std::vector<std::string> Lines;
 
-const char* const kSortedDefaults[] = {
-	"cl_lc", "cl_lw", "cl_movespeedkey", "cl_pitchspeed", "cl_pmanstats", "cl_showerror", "cl_showevents",
-	"d_spriteskip", "gl_monolights", "gl_picmip", "lightgamma", "s_a3d", "s_show", "texgamma",
-};
-const int kDefaultCount = 14;
 const char* const kParamError = "[VRL] ERROR: 3 Parameters are needed\n";
 const char* const kMaxLimit = "[VRL]Maxlimit for CVarCheck already reached\n";
 const char* const kInvalidIndex = "[VRL] You need to enter a valid value\n";

@@ -10,12 +10,6 @@
 namespace
 {
 
-const char* const kSortedDefaults[] = {
-	"cl_lc", "cl_lw", "cl_movespeedkey", "cl_pitchspeed", "cl_pmanstats", "cl_showerror", "cl_showevents",
-	"d_spriteskip", "gl_monolights", "gl_picmip", "lightgamma", "s_a3d", "s_show", "texgamma",
-};
-const int kDefaultCount = 14;
-
 class CvarBlockTest : public CoreTest
 {
 protected:

@@ -75,6 +75,26 @@ TEST_F(PlayerManagerTest, LookupsOutsideTheSlotsFindNobody)
 	EXPECT_EQ(g_CPlayerManager.GetSpectatedPlayerByPlayer(spectator), Server().GetPlayer(8));
 }
 
+TEST_F(PlayerManagerTest, EdictLookupFindsOnlyInUseRecords)
+{
+	Put(2);
+	Put(5);
+	Server().Disconnect(5);
+	struct
+	{
+		const void* pEdict;
+		CPlayer* pFound;
+	} cases[] = {
+		{ Server().GetEdict(2), &g_CPlayerManager.m_pPlayers[2] },
+		{ Server().GetEdict(5), nullptr }, // left
+		{ Server().GetEdict(3), nullptr }, // never connected
+		{ Server().GetEdict(0), nullptr },
+		{ nullptr, nullptr },
+	};
+	for (const auto& c : cases)
+		EXPECT_EQ(g_CPlayerManager.FindByEdict(c.pEdict), c.pFound) << c.pEdict;
+}
+
 TEST_F(PlayerManagerTest, SlotsOutsideTheTableAreIgnored)
 {
 	g_CPlayerManager.FillSlot(0, Server().GetEdict(1));
