@@ -1,0 +1,197 @@
+#include "CServerPlugin.h"
+
+#include "CPlayer.h"
+#include "Bitbuf.h"
+#include "RecipientFilter.h"
+#include "SourceGlobals.h"
+#include "TextLine.h"
+#include "Version.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+
+CServerPlugin g_CServerPlugin;
+
+CCommand CServerPlugin::m_pBuf;
+bool CServerPlugin::m_bHooksLoaded = false;
+
+ConVar g_VersionVar("vorlin_version", VRL_VERSION, FCVAR_GAMEDLL | FCVAR_NOTIFY | FCVAR_REPLICATED);
+
+CServerPlugin::~CServerPlugin()
+{
+}
+
+void CServerPlugin::PrintfConsole(const char* fmt, ...)
+{
+	char buf[VRL_TEXT_SIZE];
+	va_list ap;
+	va_start(ap, fmt);
+	VrlFormatLine(buf, fmt, ap);
+	va_end(ap);
+	fputs(buf, stdout);
+	fflush(stdout);
+}
+
+void CServerPlugin::LogPrintf(const char* fmt, ...)
+{
+	static char buf[1024];
+	va_list ap;
+	va_start(ap, fmt);
+	if (vsnprintf(buf, sizeof(buf), fmt, ap) < 0)
+		buf[0] = '\0';
+	va_end(ap);
+	// Only Metamod:Source keeps a log for a plugin.
+	if (g_SMAPI)
+		g_SMAPI->LogMsg(g_PLAPI, "%s\n", buf);
+}
+
+int CServerPlugin::GetArgc()
+{
+	return m_pBuf.ArgC();
+}
+
+const char* CServerPlugin::GetArgv(int i)
+{
+	return m_pBuf.Arg(i);
+}
+
+const char* CServerPlugin::GetArgs()
+{
+	return m_pBuf.ArgS();
+}
+
+float CServerPlugin::GetTime()
+{
+	return m_pGlobals ? m_pGlobals->curtime : 0.0f;
+}
+
+void CServerPlugin::QueryCvar(CPlayer* p, const char* name, int requestId)
+{
+	if (!p || !p->m_bInUse || !isph)
+		return;
+	isph->StartQueryCvarValue(p->m_pEdict, name);
+}
+
+// Client text reaches the chat line through the core's announcements. The
+// game's chat message reads its text as a format and a leading '#' as a
+// localisation key, so every '%' goes doubled and a leading '#' behind a
+// blank: the players see the text as formatted.
+static void LiteralChatText(char* out, int size, const char* text)
+{
+	int len = 0;
+	if (text[0] == '#' && len < size - 1)
+		out[len++] = ' ';
+	for (const char* s = text; *s && len < size - 1; s++)
+	{
+		if (*s == '%')
+		{
+			if (len + 2 > size - 1)
+				break;
+			out[len++] = '%';
+		}
+		out[len++] = *s;
+	}
+	out[len] = '\0';
+}
+
+void CServerPlugin::HudPrintfAll(const char* fmt, ...)
+{
+	char buf[VRL_TEXT_SIZE];
+	va_list ap;
+	va_start(ap, fmt);
+	VrlFormat(buf, fmt, ap);
+	va_end(ap);
+	if (!engine || !gpGlobals)
+		return;
+	char text[2 * VRL_TEXT_SIZE];
+	LiteralChatText(text, sizeof(text), buf);
+	CRecipientFilter filter;
+	filter.AddAllPlayers();
+	bf_write* msg = engine->UserMessageBegin(&filter, SRC_USERMSG_SAYTEXT);
+	if (msg)
+	{
+		msg->WriteByte(0);
+		msg->WriteString(text);
+		msg->WriteByte(0);
+	}
+	engine->MessageEnd();
+}
+
+const char* CServerPlugin::GetCvarValue(const char* name)
+{
+	ConVar* var = icvar ? icvar->FindVar(name) : nullptr;
+	if (!var)
+		return "";
+	if (var->IsFlagSet(FCVAR_NEVER_AS_STRING))
+		return "FCVAR_NEVER_AS_STRING";
+	return var->GetString();
+}
+
+void CServerPlugin::SetCvarValue(const char* name, const char* value)
+{
+	ConVar* var = icvar ? icvar->FindVar(name) : nullptr;
+	if (var && value)
+		var->SetValue(value);
+}
+
+void CServerPlugin::ServerCommand(const char* fmt, ...)
+{
+	char buf[VRL_TEXT_SIZE];
+	va_list ap;
+	va_start(ap, fmt);
+	VrlFormatLine(buf, fmt, ap);
+	va_end(ap);
+	if (engine)
+		engine->ServerCommand(buf);
+}
+
+bool CServerPlugin::RegisterConCommandBase(ConCommandBase* command)
+{
+	if (m_bMetamod)
+		return g_SMAPI->RegisterConCommandBase(g_PLAPI, command);
+	icvar->RegisterConCommand(command);
+	return true;
+}
+
+// Plugin information.
+
+const char* CServerPlugin::GetLicense()
+{
+	return "Public";
+}
+
+const char* CServerPlugin::GetVersion()
+{
+	return VRL_VERSION;
+}
+
+const char* CServerPlugin::GetDate()
+{
+	return "Dec  4 2010";
+}
+
+const char* CServerPlugin::GetLogTag()
+{
+	return "[VRL]";
+}
+
+const char* CServerPlugin::GetAuthor()
+{
+	return VRL_AUTHOR_TEXT;
+}
+
+const char* CServerPlugin::GetDescription()
+{
+	return "Vorlin";
+}
+
+const char* CServerPlugin::GetName()
+{
+	return "Vorlin";
+}
+
+const char* CServerPlugin::GetURL()
+{
+	return VRL_URL_TEXT;
+}

@@ -1,0 +1,128 @@
+#ifndef VRL_SRC_CSERVERPLUGIN_H
+#define VRL_SRC_CSERVERPLUGIN_H
+
+// The Source binding's one object: the engine services for the core, the
+// Metamod:Source plugin, the accessor that registers the library's console
+// commands and variable, the Metamod:Source listener and the game-event
+// listener. The engine's own server-plugin loader reaches it through
+// m_VSPCallback.
+
+#include "CVSPCallback.h"
+#include "Command.h"
+#include "Convar.h"
+#include "IServerPlugin.h"
+#include "source_api.h"
+
+
+class CBaseEntity;
+
+class CServerPlugin : public IServerPlugin,
+					  public SourceMM::ISmmPlugin,
+					  public IConCommandBaseAccessor,
+					  public SourceMM::IMetamodListener,
+					  public IGameEventListener2
+{
+public:
+	enum
+	{
+		MAX_COMMANDS = 9, // the core registers exactly nine
+	};
+
+	// IServerPlugin
+	VRL_PRINTF(2, 3) void PrintfConsole(const char* fmt, ...) override;
+	VRL_PRINTF(2, 3) void LogPrintf(const char* fmt, ...) override;
+	int GetArgc() override;
+	const char* GetArgv(int i) override;
+	const char* GetArgs() override;
+	void Init() override;
+	float GetTime() override;
+	void QueryCvar(CPlayer* p, const char* name, int requestId) override;
+	void RegisterCommandCallback(const char* name, void (*handler)()) override;
+	VRL_PRINTF(2, 3) void HudPrintfAll(const char* fmt, ...) override;
+	const char* GetCvarValue(const char* name) override;
+	void SetCvarValue(const char* name, const char* value) override;
+
+	// IGameEventListener2: the "player_blind" watch.
+	void FireGameEvent(IGameEvent* event) override;
+	// IConCommandBaseAccessor
+	bool RegisterConCommandBase(ConCommandBase* command) override;
+	// Runs one server console line; the line end is added here.
+	VRL_PRINTF(2, 3) virtual void ServerCommand(const char* fmt, ...);
+
+	// ISmmPlugin
+	bool Load(SourceMM::PluginId id, SourceMM::ISmmAPI* ismm, char* error, size_t maxlen, bool late) override;
+	bool Unload(char* error, size_t maxlen) override;
+	void AllPluginsLoaded() override;
+	bool Pause(char* error, size_t maxlen) override;
+	bool Unpause(char* error, size_t maxlen) override;
+	const char* GetLicense() override;
+	const char* GetVersion() override;
+	const char* GetDate() override;
+	const char* GetLogTag() override;
+	const char* GetAuthor() override;
+	const char* GetDescription() override;
+	const char* GetName() override;
+	const char* GetURL() override;
+	// IMetamodListener
+	void OnVSPListening(IServerPluginCallbacks* callbacks) override;
+
+	virtual ~CServerPlugin();
+
+	// The hooks of Metamod:Source mode, and the one of server-plugin mode.
+	void LoadHooks();
+	void UnloadHooks();
+	void LoadHook_PutIn();
+	void UnLoadHook_PutIn();
+	// Everything else the engine or the host keeps of the library: the
+	// per-entity and per-command hooks, the commands, the listener and the
+	// version variable. Run by both unloads.
+	void WithdrawAll();
+	void RegisterVersionVar();
+	void AddBlindListener();
+
+	// Hook handlers.
+	static void hooked_ClientPutInServer(edict_t* edict, const char* name);
+	static void hooked_ClientCommand(edict_t* edict, const CCommand& args);
+	static void hooked_ClientDisconnect(edict_t* edict);
+	static void hooked_GameFrame(bool simulating);
+	static void hooked_ServerActivate(edict_t* list, int count, int maxClients);
+	static void hooked_SetTransmit(CCheckTransmitInfo* info, bool always);
+	static void hooked_OnQueryCvarValueFinished(QueryCvarCookie_t cookie, edict_t* edict,
+		EQueryCvarValueStatus status, const char* name, const char* value);
+	void ConCommand_Dispatch(const CCommand& args);
+
+	// The event operations both entries share.
+	static void CheckCommand(edict_t* edict, const CCommand& args);
+	static bool OnClientCommand(edict_t* edict, const CCommand& args);
+	static void OnCvarAnswer(edict_t* edict, EQueryCvarValueStatus status, const char* name, const char* value);
+	static void OnClientDisconnect(edict_t* edict);
+	static void OnGameFrame();
+	static void OnServerActivate();
+	// True once Init has run: the core and the player records exist.
+	static bool IsStarted();
+
+	CGlobalVars* m_pGlobals;
+	ConCommand* m_pCommands[MAX_COMMANDS];
+	SourceMM::ISmmAPI* m_pSmmAPI;
+	int m_iCommandCount;
+	int m_iFlashDurationOffset;
+	int m_iFlashMaxAlphaOffset;
+	CVSPCallback m_VSPCallback;
+	bool m_bMetamod;
+
+	static CCommand m_pBuf;
+	static bool m_bHooksLoaded;
+
+private:
+	void HookCommand(ConCommand* command);
+	void WithdrawCommands();
+	void HookEntity(int slot, CBaseEntity* entity);
+	void UnhookEntities();
+};
+
+extern CServerPlugin g_CServerPlugin;
+
+// The version variable, registered by either load.
+extern ConVar g_VersionVar;
+
+#endif

@@ -1,0 +1,178 @@
+#include "CServerPlugin.h"
+
+#include "CPlayer.h"
+#include "CPlayerManager.h"
+#include "CRayTrace.h"
+#include "CVorlin.h"
+#include "SourceGlobals.h"
+#include "SourceHooks.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+// Init has run: the player records and the core exist. Until then every
+// event reaches the game alone.
+static bool s_bStarted = false;
+
+bool CServerPlugin::IsStarted()
+{
+	return s_bStarted;
+}
+
+static int IndexOf(const edict_t* edict)
+{
+	return edict && engine ? engine->IndexOfEdict(edict) : 0;
+}
+
+static CPlayer* PlayerOf(const edict_t* edict)
+{
+	return g_CPlayerManager.GetPlayerByIndex(IndexOf(edict));
+}
+
+// The byte offset of a top-level property of the game's player class, -1
+// when the class or the property is missing.
+static int PlayerPropOffset(const char* name)
+{
+	for (ServerClass* c = server ? server->GetAllServerClasses() : nullptr; c; c = c->m_pNext)
+	{
+		const char* className = c->GetName();
+		SendTable* table = c->m_pTable;
+		if (!className || strcmp(className, "CCSPlayer") != 0 || !table || table->GetNumProps() < 1)
+			continue;
+		for (int i = 0; i < table->GetNumProps(); i++)
+		{
+			const char* propName = table->GetProp(i)->GetName();
+			if (propName && strcmp(propName, name) == 0)
+				return table->GetProp(i)->GetOffset();
+		}
+	}
+	return -1;
+}
+
+void CServerPlugin::Init()
+{
+	if (s_bStarted)
+		return;
+	m_iCommandCount = 0;
+	m_pGlobals = m_bMetamod ? m_pSmmAPI->GetCGlobals() : ipim->GetGlobalVars();
+	gpGlobals = m_pGlobals;
+	g_CPlayerManager.OnInit();
+	g_CVorlin.Init(this);
+	m_iFlashMaxAlphaOffset = PlayerPropOffset("m_flFlashMaxAlpha");
+	m_iFlashDurationOffset = PlayerPropOffset("m_flFlashDuration");
+	s_bStarted = true;
+}
+
+void CServerPlugin::CheckCommand(edict_t* edict, const CCommand& args)
+{
+	if (!edict || IndexOf(edict) == 0)
+		return;
+	const char* command = args.Arg(0);
+	if (strcmp(command, "say") != 0 && strcmp(command, "say_team") != 0)
+		return;
+	// The game's chat handler, which runs next, sees the scrubbed word.
+	char* text = const_cast<char*>(args.Arg(1));
+	size_t length = strlen(text);
+	for (size_t i = 0; i < length; i++)
+	{
+		if (text[i] == '\n' || text[i] == '\r')
+			text[i] = ' ';
+	}
+}
+
+bool CServerPlugin::OnClientCommand(edict_t* edict, const CCommand& args)
+{
+	memcpy(static_cast<void*>(&m_pBuf), &args, sizeof(CCommand));
+	if (s_bStarted && g_CVorlin.OnClientCommand(PlayerOf(edict)))
+		return true;
+	CheckCommand(edict, args);
+	return false;
+}
+
+void CServerPlugin::OnCvarAnswer(edict_t* edict, EQueryCvarValueStatus status, const char* name, const char* value)
+{
+	if (!s_bStarted || !name)
+		return;
+	const char* text = value ? value : "";
+	float number = static_cast<float>(atof(text));
+	g_CVorlin.OnCvarValue(PlayerOf(edict), name, number, text, status != eQueryCvarValueStatus_CvarNotFound);
+}
+
+void CServerPlugin::OnClientDisconnect(edict_t* edict)
+{
+	if (s_bStarted)
+		g_CPlayerManager.OnClientDisconnect(edict);
+}
+
+void CServerPlugin::OnServerActivate()
+{
+	// A new map may bring new class-name texts.
+	CRayTrace::ForgetClassNames();
+	g_CServerPlugin.Init();
+}
+
+void CServerPlugin::OnGameFrame()
+{
+	if (s_bStarted)
+		g_CVorlin.OnRunFrame();
+}
+
+// Hook handlers.
+
+void CServerPlugin::hooked_ClientPutInServer(edict_t* edict, const char* name)
+{
+	CPutInHook::CallOriginal(g_SHPtr, sgc, edict, name);
+	if (edict && s_bStarted)
+	{
+		g_CPlayerManager.OnClientPutInServer(edict);
+		IServerNetworkable* networkable = edict->GetNetworkable();
+		if (networkable)
+			g_CServerPlugin.HookEntity(IndexOf(edict), networkable->GetBaseEntity());
+	}
+	g_SHPtr->SetRes(SourceHook::MRES_SUPERCEDE);
+}
+
+void CServerPlugin::hooked_ClientCommand(edict_t* edict, const CCommand& args)
+{
+	bool handled = OnClientCommand(edict, args);
+	g_SHPtr->SetRes(handled ? SourceHook::MRES_SUPERCEDE : SourceHook::MRES_IGNORED);
+}
+
+void CServerPlugin::hooked_ClientDisconnect(edict_t* edict)
+{
+	OnClientDisconnect(edict);
+	g_SHPtr->SetRes(SourceHook::MRES_IGNORED);
+}
+
+void CServerPlugin::hooked_GameFrame(bool simulating)
+{
+	OnGameFrame();
+	g_SHPtr->SetRes(SourceHook::MRES_IGNORED);
+}
+
+void CServerPlugin::hooked_ServerActivate(edict_t* list, int count, int maxClients)
+{
+	OnServerActivate();
+	g_SHPtr->SetRes(SourceHook::MRES_IGNORED);
+}
+
+void CServerPlugin::hooked_SetTransmit(CCheckTransmitInfo* info, bool always)
+{
+	SourceHook::META_RES result = SourceHook::MRES_IGNORED;
+	if (s_bStarted && info)
+	{
+		const unsigned char* entity = reinterpret_cast<const unsigned char*>(CSetTransmitHook::Object(g_SHPtr));
+		edict_t* edict;
+		memcpy(&edict, entity + SRC_ENT_EDICT_OFFSET, sizeof(edict));
+		if (!g_CVorlin.CheckTransmit(PlayerOf(info->m_pClientEnt), IndexOf(edict)))
+			result = SourceHook::MRES_SUPERCEDE;
+	}
+	g_SHPtr->SetRes(result);
+}
+
+void CServerPlugin::hooked_OnQueryCvarValueFinished(QueryCvarCookie_t cookie, edict_t* edict,
+	EQueryCvarValueStatus status, const char* name, const char* value)
+{
+	OnCvarAnswer(edict, status, name, value);
+	g_SHPtr->SetRes(SourceHook::MRES_IGNORED);
+}

@@ -1,0 +1,167 @@
+#include "CVSPCallback.h"
+
+#include "CServerPlugin.h"
+#include "CSourceHookImpl.h"
+#include "SourceGlobals.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+// The library's own hooking instance, for the loader's mode.
+static SourceHook::CSourceHookImpl s_SHImpl;
+static SourceHook::ISourceHook* s_SHPtr = &s_SHImpl;
+
+void MAKEVERSION(int version, char* out, const char* name)
+{
+	if (version > 99 || version < 0)
+		return;
+	size_t keep = strlen(name);
+	size_t cut = version >= 10 ? 2 : 1;
+	keep = keep > cut ? keep - cut : 0;
+	sprintf(out, "%.*s%d", static_cast<int>(keep), name, version);
+}
+
+struct VspInterfaceRow
+{
+	const char* pszName;
+	bool bEngine;
+	void** ppGlobal;
+	const char* pszMessage;
+};
+
+// The search order; the checks afterwards go engine first.
+static const VspInterfaceRow s_Rows[] = {
+	{ INTERFACEVERSION_SERVERGAMEDLL, false, reinterpret_cast<void**>(&server), "server" },
+	{ INTERFACEVERSION_VENGINESERVER, true, reinterpret_cast<void**>(&engine), "engine" },
+	{ INTERFACEVERSION_SERVERGAMEENTS, false, reinterpret_cast<void**>(&gameents), "gameents" },
+	{ INTERFACEVERSION_ENGINETRACE_SERVER, true, reinterpret_cast<void**>(&enginetrace), "enginetrace" },
+	{ CVAR_INTERFACE_VERSION, true, reinterpret_cast<void**>(&icvar), "icvar" },
+	{ INTERFACEVERSION_SERVERGAMECLIENTS, false, reinterpret_cast<void**>(&sgc), "sgc" },
+	{ INTERFACEVERSION_ISERVERPLUGINHELPERS, true, reinterpret_cast<void**>(&isph), "isph" },
+	{ INTERFACEVERSION_GAMEEVENTSMANAGER2, true, reinterpret_cast<void**>(&GameEvent), "GameEvent" },
+	{ INTERFACEVERSION_PLAYERINFOMANAGER, false, reinterpret_cast<void**>(&ipim), "ipim" },
+};
+static const int s_CheckOrder[] = { 1, 0, 2, 3, 4, 5, 6, 7, 8 };
+
+bool CVSPCallback::Load(CreateInterfaceFn interfaceFactory, CreateInterfaceFn gameServerFactory)
+{
+	g_PLID = 0;
+	g_SHPtr = s_SHPtr;
+	for (const VspInterfaceRow& row : s_Rows)
+	{
+		CreateInterfaceFn factory = row.bEngine ? interfaceFactory : gameServerFactory;
+		size_t size = strlen(row.pszName) + 1;
+		char* name = static_cast<char*>(calloc(size, 1));
+		if (!name)
+			return false;
+		*row.ppGlobal = nullptr;
+		for (int version = 99; version >= 0 && factory; version--)
+		{
+			MAKEVERSION(version, name, row.pszName);
+			*row.ppGlobal = factory(name, nullptr);
+			if (*row.ppGlobal)
+			{
+				g_CServerPlugin.PrintfConsole("[VRL] found %s", name);
+				break;
+			}
+		}
+		free(name);
+	}
+	bool complete = true;
+	for (int i : s_CheckOrder)
+	{
+		if (!*s_Rows[i].ppGlobal)
+		{
+			g_CServerPlugin.PrintfConsole("[VRL] Could not get a pointer for %s", s_Rows[i].pszMessage);
+			complete = false;
+		}
+	}
+	if (!complete)
+		return false;
+
+	g_CServerPlugin.RegisterVersionVar();
+	g_CServerPlugin.AddBlindListener();
+	g_CServerPlugin.LoadHook_PutIn();
+	return true;
+}
+
+void CVSPCallback::Unload()
+{
+	g_CServerPlugin.UnLoadHook_PutIn();
+	g_CServerPlugin.WithdrawAll();
+}
+
+void CVSPCallback::Pause()
+{
+}
+
+void CVSPCallback::UnPause()
+{
+}
+
+const char* CVSPCallback::GetPluginDescription()
+{
+	return g_CServerPlugin.GetDescription();
+}
+
+void CVSPCallback::LevelInit(const char* mapName)
+{
+}
+
+void CVSPCallback::ServerActivate(edict_t* edictList, int edictCount, int clientMax)
+{
+	CServerPlugin::OnServerActivate();
+}
+
+void CVSPCallback::GameFrame(bool simulating)
+{
+	CServerPlugin::OnGameFrame();
+}
+
+void CVSPCallback::LevelShutdown()
+{
+}
+
+void CVSPCallback::ClientActive(edict_t* edict)
+{
+}
+
+void CVSPCallback::ClientDisconnect(edict_t* edict)
+{
+	CServerPlugin::OnClientDisconnect(edict);
+}
+
+void CVSPCallback::ClientPutInServer(edict_t* edict, const char* playerName)
+{
+}
+
+void CVSPCallback::SetCommandClient(int index)
+{
+}
+
+void CVSPCallback::ClientSettingsChanged(edict_t* edict)
+{
+}
+
+PLUGIN_RESULT CVSPCallback::ClientConnect(bool* allowConnect, edict_t* edict, const char* name,
+	const char* address, char* reject, int maxRejectLen)
+{
+	return PLUGIN_CONTINUE;
+}
+
+PLUGIN_RESULT CVSPCallback::ClientCommand(edict_t* edict, const CCommand& args)
+{
+	return CServerPlugin::OnClientCommand(edict, args) ? PLUGIN_STOP : PLUGIN_CONTINUE;
+}
+
+PLUGIN_RESULT CVSPCallback::NetworkIDValidated(const char* userName, const char* networkId)
+{
+	return PLUGIN_CONTINUE;
+}
+
+void CVSPCallback::OnQueryCvarValueFinished(QueryCvarCookie_t cookie, edict_t* edict,
+	EQueryCvarValueStatus status, const char* name, const char* value)
+{
+	CServerPlugin::OnCvarAnswer(edict, status, name, value);
+}
