@@ -95,15 +95,21 @@ public:
 };
 
 // Answers a call when no context can be had: no handlers, the original
-// runs. It holds no state of a call, so nested calls can share it.
+// runs. It holds no state of a call, so nested calls can share it. Built
+// when the library loads: a guarded local would bring the C++ runtime's
+// exception machinery into every plugin that links this library.
+static CHookContext MakeFallbackContext()
+{
+	CHookContext ctx{};
+	ctx.m_bIgnored = true;
+	ctx.m_bCallOrig = true;
+	return ctx;
+}
+
+static CHookContext s_Fallback = MakeFallbackContext();
+
 static CHookContext* FallbackContext()
 {
-	static CHookContext s_Fallback = [] {
-		CHookContext ctx{};
-		ctx.m_bIgnored = true;
-		ctx.m_bCallOrig = true;
-		return ctx;
-	}();
 	return &s_Fallback;
 }
 
