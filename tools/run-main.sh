@@ -2,14 +2,25 @@
 # Builds the main job (the bundled match, target vorlin_match, which plays
 # simulator/scenario/scenarios/match.vsc through the real vorlin_gs; 32-bit
 # build in build/linux32) and runs it; arguments are passed on to it.
+#
+#   run-main.sh [--windows] [vorlin_match options]
+#
+# --windows plays it through vorlin_gs_win instead: the Windows build
+# (build/win32) of the program, the simulator and the stand-in mod, run
+# under wine.
 # Build output goes to stderr so that stdout is the program's alone.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-dir=$root/build/linux32
+preset=linux32
+if [ "${1:-}" = "--windows" ]; then
+	preset=win32
+	shift
+fi
+dir=$root/build/$preset
 
 "$root/tools/install-deps.sh" >&2
-(cd "$root" && cmake --preset linux32) >&2
+(cd "$root" && cmake --preset "$preset") >&2
 
 job_file=$dir/main-job.txt
 if [ ! -f "$job_file" ]; then
@@ -19,8 +30,18 @@ fi
 cmake --build "$dir" --target vorlin_match --parallel "$(nproc)" >&2
 
 program=$(cat "$job_file")
-if [ ! -x "$program" ]; then
+if [ ! -f "$program" ]; then
 	echo "run-main: $program was not built" >&2
 	exit 1
 fi
-exec "$program" "$@"
+if [ "$preset" = "linux32" ]; then
+	exec "$program" "$@"
+fi
+
+"$root/tools/wine-run.sh" --init "$dir" >&2
+set +e
+"$root/tools/wine-run.sh" "$program" "$@"
+rc=$?
+set -e
+"$root/tools/wine-run.sh" --stop "$dir" >&2
+exit "$rc"

@@ -1,0 +1,40 @@
+# cmake -DLINUX_MATCH=<vorlin_match> -DWINDOWS_MATCH=<vorlin_match.exe>
+#       -DWINDOWS_RUN=<wine-run.sh> -DSCENARIO=<file.vsc> -DFRAMES=<n>
+#       -P compare_digests.cmake
+#
+# Plays the scenario through vorlin_gs (the Linux program) and through
+# vorlin_gs_win (the Windows program under wine) and fails unless both pass
+# and print the same digest of every trace and update answer.
+
+cmake_minimum_required(VERSION 3.25)
+
+foreach(var LINUX_MATCH WINDOWS_MATCH WINDOWS_RUN SCENARIO FRAMES)
+	if(NOT DEFINED ${var})
+		message(FATAL_ERROR "compare_digests: ${var} not set")
+	endif()
+endforeach()
+if(NOT EXISTS "${LINUX_MATCH}")
+	message(FATAL_ERROR "compare_digests: ${LINUX_MATCH} is not built; build the linux32 preset first (tools/run-tests.sh builds it before win32)")
+endif()
+
+set(args --quiet --no-audit --digest --frames ${FRAMES} "${SCENARIO}")
+
+function(play label)
+	execute_process(COMMAND ${ARGN} ${args}
+		OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+	if(NOT rc EQUAL 0)
+		message(FATAL_ERROR "${label}: the match failed (exit ${rc}):\n${out}\n${err}")
+	endif()
+	string(REGEX MATCH "digest [0-9a-f]+ \\([^)]*\\)" line "${out}")
+	if(line STREQUAL "")
+		message(FATAL_ERROR "${label}: printed no digest:\n${out}")
+	endif()
+	set(digest_${label} "${line}" PARENT_SCOPE)
+endfunction()
+
+play(linux "${LINUX_MATCH}")
+play(windows ${WINDOWS_RUN} "${WINDOWS_MATCH}")
+if(NOT digest_linux STREQUAL digest_windows)
+	message(FATAL_ERROR "the builds decide differently:\n  vorlin_gs:     ${digest_linux}\n  vorlin_gs_win: ${digest_windows}")
+endif()
+message(STATUS "both builds: ${digest_linux}")
