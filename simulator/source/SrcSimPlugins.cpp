@@ -1,0 +1,255 @@
+// The engine's server-plugin loader, and what the simulator knows of the
+// libraries it opened and closed: a library's address ranges are kept
+// after it is closed, so that anything still pointing into it is found.
+
+#include "SrcSimParts.h"
+#include "SrcSmmHost.h"
+
+#include <dlfcn.h>
+#include <link.h>
+#include <string.h>
+
+namespace
+{
+struct RangeSearch
+{
+	ElfW(Addr) uBase;
+	std::vector<std::pair<uintptr_t, uintptr_t>> Ranges;
+};
+
+int CollectRanges(struct dl_phdr_info* info, size_t, void* data)
+{
+	RangeSearch* search = static_cast<RangeSearch*>(data);
+	if (info->dlpi_addr != search->uBase || !search->Ranges.empty())
+		return 0;
+	for (int i = 0; i < info->dlpi_phnum; i++)
+	{
+		const ElfW(Phdr)& header = info->dlpi_phdr[i];
+		if (header.p_type != PT_LOAD)
+			continue;
+		uintptr_t start = info->dlpi_addr + header.p_vaddr;
+		search->Ranges.emplace_back(start, start + header.p_memsz);
+	}
+	return 1;
+}
+
+std::vector<std::pair<uintptr_t, uintptr_t>> RangesOf(void* library)
+{
+	RangeSearch search;
+	struct link_map* map = nullptr;
+	if (dlinfo(library, RTLD_DI_LINKMAP, &map) != 0 || !map)
+		return search.Ranges;
+	search.uBase = map->l_addr;
+	dl_iterate_phdr(CollectRanges, &search);
+	return search.Ranges;
+}
+} // namespace
+
+void* CSourceSim::OpenLibrary(const std::string& path, std::string* error)
+{
+	void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+	if (!library)
+	{
+		const char* text = dlerror();
+		*error = text ? text : "cannot open";
+		return nullptr;
+	}
+	// Memory in use again is no longer freed.
+	for (const auto& range : RangesOf(library))
+	{
+		for (size_t i = 0; i < m_FreedRanges.size();)
+		{
+			if (m_FreedRanges[i].uStart < range.second && range.first < m_FreedRanges[i].uEnd)
+				m_FreedRanges.erase(m_FreedRanges.begin() + i);
+			else
+				i++;
+		}
+	}
+	return library;
+}
+
+void CSourceSim::CloseLibrary(void* library, const std::string& what)
+{
+	std::vector<std::pair<uintptr_t, uintptr_t>> ranges = RangesOf(library);
+	struct link_map* map = nullptr;
+	std::string path;
+	if (dlinfo(library, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name)
+		path = map->l_name;
+	dlclose(library);
+	if (!path.empty())
+	{
+		void* still = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+		if (still)
+		{
+			Error(what + " stayed loaded after it was closed (its state lives on)");
+			dlclose(still);
+		}
+	}
+	for (const auto& range : ranges)
+		m_FreedRanges.push_back(Range{range.first, range.second});
+	m_pCvar->MarkFreed(what);
+	m_pEvents->MarkFreed(what);
+	ScanForLeftHooks(what);
+}
+
+bool CSourceSim::InFreed(const void* address) const
+{
+	uintptr_t at = reinterpret_cast<uintptr_t>(address);
+	for (const Range& range : m_FreedRanges)
+		if (at >= range.uStart && at < range.uEnd)
+			return true;
+	return false;
+}
+
+bool CSourceSim::SlotInFreed(const void* object, int slot) const
+{
+	if (!object || m_FreedRanges.empty())
+		return false;
+	const void* const* table = static_cast<const void* const*>(VTableOf(object));
+	return InFreed(object) || InFreed(table) || InFreed(table[slot]);
+}
+
+bool CSourceSim::CallOk(const void* object, int slot, const char* what)
+{
+	if (!SlotInFreed(object, slot))
+		return true;
+	Error(std::string("call through a freed plugin: ") + what);
+	return false;
+}
+
+// A vtable entry that leads into an unloaded library is a hook its owner
+// left behind.
+void CSourceSim::ScanForLeftHooks(const std::string& what)
+{
+	struct Table
+	{
+		const char* pszName;
+		const void* const* pTable;
+		int iSlots;
+	};
+	auto tableOf = [](const void* object) {
+		return object ? static_cast<const void* const*>(VTableOf(object)) : nullptr;
+	};
+	const Table tables[] = {
+		{ "the game's ServerGameDLL", tableOf(m_pGame), 11 },
+		{ "the game's ServerGameClients", tableOf(m_pClients), 6 },
+		{ "the game's ServerGameEnts", tableOf(m_pEnts), 8 },
+		{ "the game's entities", m_pControl ? m_pControl->GetEntityVTable() : nullptr, SRC_ENT_SLOT_EYEPOSITION + 1 },
+		{ "the host's server-plugin object", tableOf(HostVsp()), 18 },
+		{ "the engine's VEngineServer", tableOf(static_cast<IVEngineServer*>(m_pEngineServer.get())), 111 },
+		{ "the engine's console", tableOf(static_cast<ICvar*>(m_pCvar.get())), 14 },
+	};
+	for (const Table& table : tables)
+	{
+		if (!table.pTable)
+			continue;
+		for (int slot = 0; slot < table.iSlots; slot++)
+			if (InFreed(table.pTable[slot]))
+				Error("a hook left by " + what + " on " + table.pszName + ", slot " + std::to_string(slot));
+	}
+}
+
+bool CSourceSim::LoadServerPlugin(const std::string& path)
+{
+	if (!IsLoaded())
+		return false;
+	std::string error;
+	void* library = OpenLibrary(path, &error);
+	if (!library)
+	{
+		m_strError = "plugin: " + error;
+		Print("Failed to load plugin \"" + path + "\": " + error + "\n");
+		return false;
+	}
+	CreateInterfaceFn factory = reinterpret_cast<CreateInterfaceFn>(dlsym(library, "CreateInterface"));
+	IServerPluginCallbacks* callbacks = nullptr;
+	if (factory)
+		callbacks = static_cast<IServerPluginCallbacks*>(factory(INTERFACEVERSION_ISERVERPLUGINCALLBACKS, nullptr));
+	if (!callbacks)
+	{
+		m_strError = "plugin: no " INTERFACEVERSION_ISERVERPLUGINCALLBACKS;
+		Print("Failed to load plugin \"" + path + "\": no " INTERFACEVERSION_ISERVERPLUGINCALLBACKS "\n");
+		CloseLibrary(library, "server plugin \"" + path + "\"");
+		return false;
+	}
+	m_Plugins.push_back(PluginEntry{path, library, callbacks, false});
+	if (!callbacks->Load(EngineFactory, GameFactory))
+	{
+		m_strError = "plugin: its Load failed";
+		Print("Failed to load plugin \"" + path + "\"\n");
+		m_Plugins.pop_back();
+		CloseLibrary(library, "server plugin \"" + path + "\"");
+		CollectStdout();
+		return false;
+	}
+	CollectStdout();
+	return true;
+}
+
+bool CSourceSim::UnloadServerPlugin(int index)
+{
+	if (index < 0 || index >= static_cast<int>(m_Plugins.size()) || !m_Plugins[index].pLibrary)
+		return false;
+	PluginEntry entry = m_Plugins[index];
+	entry.pCallbacks->Unload();
+	m_Plugins.erase(m_Plugins.begin() + index);
+	CloseLibrary(entry.pLibrary, "server plugin \"" + entry.strPath + "\"");
+	CollectStdout();
+	return true;
+}
+
+int CSourceSim::ServerPluginCount() const
+{
+	int count = 0;
+	for (const PluginEntry& entry : m_Plugins)
+		if (entry.pLibrary)
+			count++;
+	return count;
+}
+
+// The host's own object joins the server plugins; its listeners hear it.
+void CSourceSim::EnableHostListening()
+{
+	IServerPluginCallbacks* vsp = m_pHost->StartListening();
+	if (!vsp)
+		return;
+	m_Plugins.push_back(PluginEntry{"metamod", nullptr, vsp, false});
+	vsp->Load(EngineFactory, GameFactory);
+	m_pHost->NotifyListening();
+}
+
+IServerPluginCallbacks* CSourceSim::HostVsp() const
+{
+	return m_pHost ? m_pHost->Vsp() : nullptr;
+}
+
+SourceMM::ISmmAPI* CSourceSim::MetamodApi() const
+{
+	return m_pHost.get();
+}
+
+int CSourceSim::HostListenerCount() const
+{
+	return m_pHost ? m_pHost->ListenerCount() : 0;
+}
+
+int CSourceSim::LoadMetamodPlugin(const std::string& path)
+{
+	if (!IsLoaded())
+		return 0;
+	int id = m_pHost->LoadPlugin(path, &m_strError);
+	CollectStdout();
+	return id;
+}
+
+bool CSourceSim::UnloadMetamodPlugin(int id)
+{
+	bool done = m_pHost && m_pHost->UnloadPlugin(id);
+	CollectStdout();
+	return done;
+}
+
+bool CSourceSim::PauseMetamodPlugin(int id, bool pause)
+{
+	return m_pHost && m_pHost->PausePlugin(id, pause);
+}

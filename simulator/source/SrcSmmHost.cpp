@@ -1,0 +1,429 @@
+#include "SrcSmmHost.h"
+
+#include "SrcSimParts.h"
+
+#include <dlfcn.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+using namespace SourceMM;
+
+namespace
+{
+void* NoFactory(const char*, int* code)
+{
+	if (code)
+		*code = IFACE_FAILED;
+	return nullptr;
+}
+
+std::string FormatV(const char* fmt, va_list args)
+{
+	char text[2048];
+	vsnprintf(text, sizeof(text), fmt ? fmt : "", args);
+	return text;
+}
+} // namespace
+
+CSrcSmmHost::CSrcSmmHost(CSourceSim* sim)
+	: m_pSim(sim), m_iNextId(1), m_bListening(false), m_bPendingListen(false)
+{
+}
+
+CSrcSmmHost::~CSrcSmmHost()
+{
+}
+
+CSrcSmmHost::Plugin* CSrcSmmHost::Find(int id)
+{
+	for (Plugin& plugin : m_Plugins)
+		if (plugin.iId == id)
+			return &plugin;
+	return nullptr;
+}
+
+CSrcSmmHost::Plugin* CSrcSmmHost::Find(ISmmPlugin* object)
+{
+	for (Plugin& plugin : m_Plugins)
+		if (plugin.pPlugin == object)
+			return &plugin;
+	return nullptr;
+}
+
+template <typename Fn>
+void CSrcSmmHost::ForEachListener(Fn fn)
+{
+	std::vector<IMetamodListener*> listeners;
+	for (Plugin& plugin : m_Plugins)
+		if (!plugin.bPaused)
+			listeners.insert(listeners.end(), plugin.Listeners.begin(), plugin.Listeners.end());
+	for (IMetamodListener* listener : listeners)
+		fn(listener);
+}
+
+int CSrcSmmHost::LoadPlugin(const std::string& path, std::string* error)
+{
+	std::string text;
+	void* library = m_pSim->OpenLibrary(path, &text);
+	if (!library)
+	{
+		*error = "plugin: " + text;
+		return 0;
+	}
+	std::string what = "Metamod:Source plugin \"" + path + "\"";
+	CreateInterfaceFn factory = reinterpret_cast<CreateInterfaceFn>(dlsym(library, "CreateInterface"));
+	ISmmPlugin* object = factory ? static_cast<ISmmPlugin*>(factory(METAMOD_PLAPI_NAME, nullptr)) : nullptr;
+	if (!object)
+	{
+		*error = "plugin: no " METAMOD_PLAPI_NAME;
+		m_pSim->CloseLibrary(library, what);
+		return 0;
+	}
+	int api = object->GetApiVersion();
+	if (api < 14 || api > METAMOD_PLAPI_VERSION)
+	{
+		*error = "plugin: API version " + std::to_string(api) + " not served";
+		m_pSim->CloseLibrary(library, what);
+		return 0;
+	}
+	int id = m_iNextId++;
+	m_Plugins.push_back(Plugin{id, path, library, object, false, {}, {}});
+	char buffer[256] = "";
+	bool late = m_pSim->IsMapRunning();
+	if (!object->Load(id, this, buffer, sizeof(buffer), late))
+	{
+		*error = std::string("plugin: ") + (buffer[0] ? buffer : "its Load failed");
+		Withdraw(Find(id));
+		m_Plugins.pop_back();
+		m_pSim->CloseLibrary(library, what);
+		return 0;
+	}
+	object->AllPluginsLoaded();
+	ForEachListener([&](IMetamodListener* listener) { listener->OnPluginLoad(id); });
+	return id;
+}
+
+// What the host withdraws for a plugin that goes.
+void CSrcSmmHost::Withdraw(Plugin* plugin)
+{
+	if (!plugin)
+		return;
+#ifdef VRL_HAVE_HOOKING
+	m_SourceHook.UnloadPlugin(plugin->iId);
+#endif
+	for (ConCommandBase* command : plugin->Commands)
+		m_pSim->m_pCvar->UnregisterConCommand(command);
+	plugin->Commands.clear();
+	plugin->Listeners.clear();
+}
+
+bool CSrcSmmHost::UnloadPlugin(int id)
+{
+	Plugin* plugin = Find(id);
+	if (!plugin)
+		return false;
+	char buffer[256] = "";
+	if (!plugin->pPlugin->Unload(buffer, sizeof(buffer)))
+	{
+		m_pSim->Print("Plugin " + std::to_string(id) + " refused to unload: " + buffer + "\n");
+		return false;
+	}
+	Withdraw(plugin);
+	Plugin gone = *plugin;
+	for (size_t i = 0; i < m_Plugins.size(); i++)
+		if (m_Plugins[i].iId == id)
+			m_Plugins.erase(m_Plugins.begin() + i);
+	ForEachListener([&](IMetamodListener* listener) { listener->OnPluginUnload(id); });
+	m_pSim->CloseLibrary(gone.pLibrary, "Metamod:Source plugin \"" + gone.strPath + "\"");
+	return true;
+}
+
+bool CSrcSmmHost::PausePlugin(int id, bool pause)
+{
+	Plugin* plugin = Find(id);
+	if (!plugin || plugin->bPaused == pause)
+		return false;
+	char buffer[256] = "";
+	bool done = pause ? plugin->pPlugin->Pause(buffer, sizeof(buffer)) : plugin->pPlugin->Unpause(buffer, sizeof(buffer));
+	if (done)
+		plugin->bPaused = pause;
+	return done;
+}
+
+void CSrcSmmHost::UnloadAll()
+{
+	while (!m_Plugins.empty())
+	{
+		int id = m_Plugins.back().iId;
+		if (!UnloadPlugin(id))
+		{
+			Withdraw(&m_Plugins.back());
+			Plugin gone = m_Plugins.back();
+			m_Plugins.pop_back();
+			m_pSim->CloseLibrary(gone.pLibrary, "Metamod:Source plugin \"" + gone.strPath + "\"");
+		}
+	}
+}
+
+void CSrcSmmHost::PrintList()
+{
+	for (const Plugin& plugin : m_Plugins)
+		m_pSim->Print("[" + std::to_string(plugin.iId) + "] " + plugin.pPlugin->GetName() + " " +
+			plugin.pPlugin->GetVersion() + (plugin.bPaused ? " (paused)" : "") + "\n");
+}
+
+void CSrcSmmHost::OnLevelInit(const char* mapName)
+{
+	ForEachListener([&](IMetamodListener* listener) { listener->OnLevelInit(mapName, "", "", "", false, false); });
+}
+
+void CSrcSmmHost::OnLevelShutdown()
+{
+	ForEachListener([](IMetamodListener* listener) { listener->OnLevelShutdown(); });
+}
+
+bool CSrcSmmHost::TakePendingListen()
+{
+	bool pending = m_bPendingListen;
+	m_bPendingListen = false;
+	return pending;
+}
+
+IServerPluginCallbacks* CSrcSmmHost::StartListening()
+{
+	if (m_bListening)
+		return nullptr;
+	m_bListening = true;
+	return &m_Vsp;
+}
+
+void CSrcSmmHost::NotifyListening()
+{
+	ForEachListener([&](IMetamodListener* listener) { listener->OnVSPListening(&m_Vsp); });
+}
+
+int CSrcSmmHost::ListenerCount() const
+{
+	int count = 0;
+	for (const Plugin& plugin : m_Plugins)
+		count += static_cast<int>(plugin.Listeners.size());
+	return count;
+}
+
+// ISmmAPI.
+
+void CSrcSmmHost::LogMsg(ISmmPlugin* plugin, const char* fmt, ...)
+{
+	va_list args;
+	va_start(args, fmt);
+	std::string text = FormatV(fmt, args);
+	va_end(args);
+	std::string line = std::string("[") + (plugin ? plugin->GetLogTag() : "META") + "] " + text;
+	m_pSim->m_LogLines.push_back(line);
+	m_pSim->Print(line + "\n");
+}
+
+CreateInterfaceFn CSrcSmmHost::GetEngineFactory(bool)
+{
+	return CSourceSim::EngineFactory;
+}
+
+CreateInterfaceFn CSrcSmmHost::GetPhysicsFactory(bool)
+{
+	return NoFactory;
+}
+
+CreateInterfaceFn CSrcSmmHost::GetFileSystemFactory(bool)
+{
+	return NoFactory;
+}
+
+CreateInterfaceFn CSrcSmmHost::GetServerFactory(bool)
+{
+	return CSourceSim::GameFactory;
+}
+
+CGlobalVars* CSrcSmmHost::GetCGlobals()
+{
+	return m_pSim->Globals();
+}
+
+bool CSrcSmmHost::RegisterConCommandBase(ISmmPlugin* object, ConCommandBase* command)
+{
+	Plugin* plugin = Find(object);
+	if (!plugin)
+	{
+		m_pSim->Error("RegisterConCommandBase for a plugin the host does not know");
+		return false;
+	}
+	plugin->Commands.push_back(command);
+	m_pSim->m_pCvar->RegisterConCommand(command);
+	return true;
+}
+
+void CSrcSmmHost::UnregisterConCommandBase(ISmmPlugin* object, ConCommandBase* command)
+{
+	Plugin* plugin = Find(object);
+	if (!plugin)
+		return;
+	for (size_t i = 0; i < plugin->Commands.size(); i++)
+	{
+		if (plugin->Commands[i] == command)
+		{
+			plugin->Commands.erase(plugin->Commands.begin() + i);
+			break;
+		}
+	}
+	m_pSim->m_pCvar->UnregisterConCommand(command);
+}
+
+void CSrcSmmHost::ConPrint(const char* text)
+{
+	m_pSim->Print(text ? text : "");
+}
+
+void CSrcSmmHost::ConPrintf(const char* fmt, ...)
+{
+	va_list args;
+	va_start(args, fmt);
+	std::string text = FormatV(fmt, args);
+	va_end(args);
+	m_pSim->Print(text);
+}
+
+void CSrcSmmHost::GetApiVersions(int& major, int& minor, int& plugin, int& pluginMin)
+{
+	major = 1;
+	minor = 8;
+	plugin = METAMOD_PLAPI_VERSION;
+	pluginMin = 14;
+}
+
+void CSrcSmmHost::GetShVersions(int& shVersion, int& shImpl)
+{
+	shVersion = 5;
+	shImpl = 5;
+}
+
+void CSrcSmmHost::AddListener(ISmmPlugin* object, IMetamodListener* listener)
+{
+	Plugin* plugin = Find(object);
+	if (!plugin || !listener)
+	{
+		m_pSim->Error("AddListener for a plugin the host does not know");
+		return;
+	}
+	plugin->Listeners.push_back(listener);
+}
+
+void* CSrcSmmHost::MetaFactory(const char* iface, int* ret, PluginId* id)
+{
+	void* object = nullptr;
+#ifdef VRL_HAVE_HOOKING
+	if (iface && strcmp(iface, MMIFACE_SOURCEHOOK) == 0)
+		object = static_cast<SourceHook::ISourceHook*>(&m_SourceHook);
+#endif
+	if (ret)
+		*ret = object ? IFACE_OK : IFACE_FAILED;
+	if (id)
+		*id = 0;
+	return object;
+}
+
+int CSrcSmmHost::FormatIface(char* iface, unsigned int maxlength)
+{
+	return 0;
+}
+
+void* CSrcSmmHost::InterfaceSearch(CreateInterfaceFn fn, const char* iface, int max, int* ret)
+{
+	void* object = VInterfaceMatch(fn, iface, 0);
+	if (ret)
+		*ret = object ? IFACE_OK : IFACE_FAILED;
+	return object;
+}
+
+const char* CSrcSmmHost::GetBaseDir()
+{
+	return "cstrike";
+}
+
+size_t CSrcSmmHost::PathFormat(char* buffer, size_t len, const char* fmt, ...)
+{
+	va_list args;
+	va_start(args, fmt);
+	size_t written = FormatArgs(buffer, len, fmt, args);
+	va_end(args);
+	return written;
+}
+
+void CSrcSmmHost::ClientConPrintf(edict_t* client, const char* fmt, ...)
+{
+	va_list args;
+	va_start(args, fmt);
+	std::string text = FormatV(fmt, args);
+	va_end(args);
+	m_pSim->Engine()->ClientPrintf(client, text.c_str());
+}
+
+// The name's three-digit version and upward to 999: from the version in
+// the name (min -1), from 001 (min 0), or from min.
+void* CSrcSmmHost::VInterfaceMatch(CreateInterfaceFn fn, const char* iface, int min)
+{
+	if (!fn || !iface)
+		return nullptr;
+	size_t length = strlen(iface);
+	bool versioned = length >= 3;
+	for (size_t i = length >= 3 ? length - 3 : 0; versioned && i < length; i++)
+		versioned = iface[i] >= '0' && iface[i] <= '9';
+	if (!versioned)
+		return fn(iface, nullptr);
+	std::string base(iface, length - 3);
+	int start = min == -1 ? atoi(iface + length - 3) : (min == 0 ? 1 : min);
+	for (int version = start; version <= 999; version++)
+	{
+		char name[256];
+		snprintf(name, sizeof(name), "%s%03d", base.c_str(), version);
+		void* object = fn(name, nullptr);
+		if (object)
+			return object;
+	}
+	return nullptr;
+}
+
+void CSrcSmmHost::EnableVSPListener()
+{
+	if (!m_bListening)
+		m_bPendingListen = true;
+}
+
+IServerPluginCallbacks* CSrcSmmHost::GetVSPInfo(int* version)
+{
+	if (version)
+		*version = m_bListening ? 2 : 0;
+	return m_bListening ? &m_Vsp : nullptr;
+}
+
+size_t CSrcSmmHost::Format(char* buffer, size_t maxlength, const char* fmt, ...)
+{
+	va_list args;
+	va_start(args, fmt);
+	size_t written = FormatArgs(buffer, maxlength, fmt, args);
+	va_end(args);
+	return written;
+}
+
+size_t CSrcSmmHost::FormatArgs(char* buffer, size_t maxlength, const char* fmt, va_list ap)
+{
+	if (!buffer || maxlength == 0)
+		return 0;
+	int written = vsnprintf(buffer, maxlength, fmt ? fmt : "", ap);
+	if (written < 0)
+	{
+		buffer[0] = '\0';
+		return 0;
+	}
+	return static_cast<size_t>(written) >= maxlength ? maxlength - 1 : static_cast<size_t>(written);
+}

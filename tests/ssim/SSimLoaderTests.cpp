@@ -1,0 +1,185 @@
+// The two loaders with the small test plugin: the engine's server-plugin
+// loader and the Metamod:Source host, and the faults an unload that leaves
+// things behind causes.
+
+#include "SSimFixture.h"
+
+#include "Convar.h"
+
+TEST_F(CSSimTest, ServerPluginLoaderDrivesTheCallbacks)
+{
+	LoadAndStart(PluginConfig(SRC_LOADER_VSP));
+	EXPECT_TRUE(m_Sim.ConsoleContains("[ssim] loaded by the engine\n"));
+	EXPECT_EQ(m_Sim.ServerPluginCount(), 1);
+	EXPECT_TRUE(m_Sim.ConsoleContains("[ssim] level de_ssim\n[ssim] activate 8\n"));
+	int alice = m_Sim.ConnectClient("Alice");
+	int bot = m_Sim.ConnectBot("Bot");
+	EXPECT_TRUE(m_Sim.ConsoleContains("[ssim] put in 1 Alice fake=0 hltv=0\n"));
+	EXPECT_TRUE(m_Sim.ConsoleContains("[ssim] put in 2 Bot fake=1 hltv=0\n"));
+	EXPECT_EQ(m_Sim.ConnectClient("refused"), 0);
+	EXPECT_TRUE(m_Sim.ConsoleContains("refused: no entry"));
+
+	// A command the plugin stops never reaches the game.
+	m_Sim.ClientCommand(alice, "ssim_stop now");
+	m_Sim.ClientCommand(alice, "say \"hello there\"");
+	EXPECT_TRUE(m_Sim.ConsoleContains("[ssim] command 1 ssim_stop now\n"));
+	EXPECT_EQ(m_Sim.GameCallCount(SRC_GAME_CLIENTCOMMAND, alice), 1);
+	EXPECT_STREQ(m_Sim.GameCalls().back().szText2, "hello there");
+
+	// Its commands registered through ConVar_Register run from the console.
+	m_Sim.SetClientCvar(alice, "cl_interp", "0.05");
+	m_Sim.ServerConsole(("ssim_query " + std::to_string(m_Sim.GetUserId(alice)) + " cl_interp").c_str());
+	EXPECT_TRUE(m_Sim.ConsoleContains("[ssim] query 1\n"));
+	m_Sim.RunFrame();
+	EXPECT_TRUE(m_Sim.ConsoleContains("[ssim] answer 1 1 cl_interp=0.05 status 0\n"));
+	ASSERT_NE(m_Sim.FindVar("ssim_plugin_version"), nullptr);
+	EXPECT_EQ(m_Sim.FindVar("ssim_plugin_version")->GetFlags(), FCVAR_GAMEDLL | FCVAR_NOTIFY | FCVAR_REPLICATED);
+
+	ASSERT_TRUE(m_Sim.Flash(alice, 2.0f, 255.0f));
+	EXPECT_TRUE(m_Sim.ConsoleContains("[ssim] player_blind 1\n"));
+	m_Sim.DisconnectClient(bot);
+	EXPECT_TRUE(m_Sim.ConsoleContains("[ssim] disconnect 2\n"));
+
+	// plugin_unload at the console: Unload, then the library closes.
+	m_Sim.ServerConsole("plugin_print");
+	EXPECT_TRUE(m_Sim.ConsoleContains("0:\t\"ssim test plugin\""));
+	m_Sim.ServerConsole("plugin_unload 0");
+	EXPECT_TRUE(m_Sim.ConsoleContains("[ssim] unloaded\n"));
+	EXPECT_EQ(m_Sim.ServerPluginCount(), 0);
+	EXPECT_EQ(m_Sim.FindCommand("ssim_kick"), nullptr);
+	m_Sim.Flash(alice, 2.0f, 255.0f);
+	m_Sim.ServerConsole("ssim_kick 1 x");
+	EXPECT_TRUE(m_Sim.ConsoleContains("Unknown command \"ssim_kick\""));
+
+	// And loads again, fresh.
+	m_Sim.ServerConsole(("plugin_load " + std::string(VRL_SSIM_PLUGIN)).c_str());
+	EXPECT_EQ(m_Sim.ServerPluginCount(), 1);
+	EXPECT_EQ(m_Sim.CountConsole("[ssim] loaded by the engine\n"), 2);
+	EXPECT_NE(m_Sim.FindCommand("ssim_kick"), nullptr);
+}
+
+TEST_F(CSSimTest, PluginUsesTheEngineThroughItsCommands)
+{
+	LoadAndStart(PluginConfig(SRC_LOADER_VSP));
+	int alice = m_Sim.ConnectClient("Alice");
+	int bob = m_Sim.ConnectClient("Bob");
+	m_Sim.ServerConsole(("ssim_kick " + std::to_string(m_Sim.GetUserId(bob)) + " \"go; quit\"").c_str());
+	m_Sim.RunFrame();
+	ASSERT_EQ(m_Sim.Kicks().size(), 1u);
+	EXPECT_EQ(m_Sim.Kicks()[0].iSlot, bob);
+	EXPECT_EQ(m_Sim.Kicks()[0].strReason, "go; quit");
+
+	m_Sim.ServerConsole("ssim_chat 100% #Cstrike_Chat_All %s");
+	ASSERT_EQ(m_Sim.ChatLines().size(), 1u);
+	EXPECT_EQ(m_Sim.ChatLines()[0].strText, "100% #Cstrike_Chat_All %s");
+	EXPECT_EQ(m_Sim.ChatLines()[0].strRendered, "100<fmt:% >#Cstrike_Chat_All <fmt:%s>");
+	EXPECT_EQ(m_Sim.ChatLines()[0].Recipients, (std::vector<int>{ alice }));
+	m_Sim.ServerConsole("ssim_chat #Cstrike_Chat_All");
+	EXPECT_EQ(m_Sim.ChatLines().back().strRendered, "<loc:#Cstrike_Chat_All>");
+
+	m_Sim.AddWorldBox(Vector{100.0f, -50.0f, 0.0f}, Vector{110.0f, 50.0f, 100.0f});
+	m_Sim.SetOrigin(alice, 20.0f, 0.0f, 0.0f);
+	m_Sim.ServerConsole("ssim_trace 0 0 50 200 0 50");
+	EXPECT_TRUE(m_Sim.ConsoleContains("[ssim] trace 0.020 player\n"));
+	m_Sim.ServerConsole(("ssim_trace 0 0 50 200 0 50 " + std::to_string(m_Sim.GetUserId(alice))).c_str());
+	EXPECT_TRUE(m_Sim.ConsoleContains("[ssim] trace 0.500 worldspawn\n"));
+}
+
+TEST_F(CSSimTest, UnloadThatLeavesThingsBehindIsRecorded)
+{
+	LoadAndStart(PluginConfig(SRC_LOADER_VSP));
+	int alice = m_Sim.ConnectClient("Alice");
+	m_Sim.ServerConsole("ssim_sloppy 1; plugin_unload 0");
+	EXPECT_TRUE(HasError("console object \"ssim_kick\""));
+	EXPECT_TRUE(HasError("the listener of \"player_blind\""));
+	size_t faults = m_Sim.Errors().size();
+	// Nothing reaches the freed library: each use is a fault instead.
+	m_Sim.ServerConsole("ssim_kick 1 x");
+	m_Sim.Flash(alice, 2.0f, 255.0f);
+	m_Sim.RunFrames(2);
+	EXPECT_TRUE(HasError("call through a freed plugin: the console command \"ssim_kick\""));
+	EXPECT_TRUE(HasError("call through a freed plugin: the listener of \"player_blind\""));
+	EXPECT_GT(m_Sim.Errors().size(), faults);
+	m_bFaultsExpected = true;
+}
+
+TEST_F(CSSimTest, MetamodHostLoadsAndWithdrawsWhatItKeeps)
+{
+	LoadAndStart(PluginConfig(SRC_LOADER_MMS));
+	ASSERT_EQ(m_Sim.LogLines().size(), 1u);
+	EXPECT_EQ(m_Sim.LogLines()[0], "[SSIM] loaded id 1 late 0 framecount 0");
+	EXPECT_EQ(m_Sim.HostVsp(), nullptr);
+	EXPECT_EQ(m_Sim.HostListenerCount(), 1);
+	ASSERT_NE(m_Sim.FindCommand("ssim_kick"), nullptr);
+	m_Sim.RunFrame();
+	// Listening starts at the next frame; the host's object then gets answers.
+	ASSERT_NE(m_Sim.HostVsp(), nullptr);
+	EXPECT_TRUE(m_Sim.ConsoleContains("[ssim] listening 1\n"));
+	int alice = m_Sim.ConnectClient("Alice");
+	m_Sim.SetClientCvar(alice, "rate", "30000");
+	m_Sim.PluginHelpers()->StartQueryCvarValue(m_Sim.EdictOf(alice), "rate");
+	m_Sim.RunFrame();
+	EXPECT_EQ(m_Sim.CvarAnswers().size(), 1u);
+
+	m_Sim.ServerConsole("meta list");
+	EXPECT_TRUE(m_Sim.ConsoleContains("[1] ssim 1.0"));
+	ASSERT_TRUE(m_Sim.UnloadMetamodPlugin(1));
+	EXPECT_EQ(m_Sim.FindCommand("ssim_kick"), nullptr);
+	EXPECT_EQ(m_Sim.HostListenerCount(), 0);
+	m_Sim.RunFrames(2);
+
+	// On a running map the load is late; the host keeps listening.
+	m_Sim.RunFrames(2);
+	int id = m_Sim.LoadMetamodPlugin(VRL_SSIM_PLUGIN);
+	EXPECT_EQ(id, 2);
+	ASSERT_EQ(m_Sim.LogLines().size(), 2u);
+	EXPECT_EQ(m_Sim.LogLines()[1], "[SSIM] loaded id 2 late 1 framecount 6");
+	EXPECT_EQ(m_Sim.HostListenerCount(), 0);
+}
+
+TEST_F(CSSimTest, MetamodHostsVersionedLookup)
+{
+	SrcSimConfig config = PluginConfig(SRC_LOADER_MMS);
+	config.InterfaceAliases["VEngineServer023"] = "VEngineServer021";
+	config.InterfaceAliases["ServerGameDLL003"] = "ServerGameDLL005";
+	config.HiddenInterfaces = { "ServerGameDLL005", "VEngineServer021" };
+	config.bHostListening = true;
+	LoadAndStart(config);
+	// The host already listened: the plugin asked for no listening.
+	EXPECT_NE(m_Sim.HostVsp(), nullptr);
+	EXPECT_EQ(m_Sim.HostListenerCount(), 0);
+	m_Sim.RunFrame();
+	EXPECT_FALSE(m_Sim.ConsoleContains("[ssim] listening"));
+
+	SourceMM::ISmmAPI* api = m_Sim.MetamodApi();
+	CreateInterfaceFn engine = api->GetEngineFactory(true);
+	CreateInterfaceFn game = api->GetServerFactory(true);
+	struct Case
+	{
+		CreateInterfaceFn pfnFactory;
+		const char* pszName;
+		int iMin;
+		void* pExpected;
+	};
+	const Case cases[] = {
+		{ engine, "VEngineServer021", -1, m_Sim.Engine() },   // 021 hidden, 023 found counting up
+		{ engine, "VEngineServer024", -1, nullptr },
+		{ game, "ServerGameDLL005", -1, nullptr },            // 005 hidden, nothing above
+		{ game, "ServerGameDLL005", 0, m_Sim.GameDLL() },     // from 001: 003 comes back
+		{ game, "ServerGameDLL005", 4, nullptr },
+		{ engine, "VEngineCvar", -1, nullptr },
+	};
+	for (const Case& c : cases)
+		EXPECT_EQ(api->VInterfaceMatch(c.pfnFactory, c.pszName, c.iMin), c.pExpected) << c.pszName << " " << c.iMin;
+	int code = -1;
+#ifdef VRL_HAVE_HOOKING
+	EXPECT_NE(api->MetaFactory("ISourceHook", &code, nullptr), nullptr);
+	EXPECT_EQ(code, IFACE_OK);
+#endif
+	EXPECT_EQ(api->MetaFactory("INothing", &code, nullptr), nullptr);
+	EXPECT_EQ(code, IFACE_FAILED);
+	char text[8];
+	EXPECT_EQ(api->Format(text, sizeof(text), "%s", "longer than eight"), 7u);
+	EXPECT_STREQ(text, "longer ");
+	EXPECT_EQ(api->GetCGlobals(), m_Sim.Globals());
+}
