@@ -1,0 +1,93 @@
+// Metamod's records as Metamod reads them: a field at a wrong offset makes
+// Metamod read a wrong text or load time, a getter in a wrong entry is asked
+// for the wrong table, and mres written at the wrong place is never seen.
+
+#include "meta_api.h"
+
+#include <gtest/gtest.h>
+
+#include <stddef.h>
+
+static_assert(sizeof(META_FUNCTIONS) == META_FUNCTIONS_COUNT * sizeof(void*), "eight getters");
+static_assert(sizeof(mutil_funcs_t) == MUTIL_FUNCS_COUNT * sizeof(void*), "18 utilities");
+static_assert(sizeof(gamedll_funcs_t) == 2 * sizeof(void*), "two tables");
+static_assert(offsetof(meta_globals_t, mres) == 0, "mres first");
+
+namespace
+{
+struct Field
+{
+	const char* pszName;
+	size_t uOffset;
+	size_t uExpected;
+};
+
+#define AT(record, member, offset) { #record "::" #member, offsetof(record, member), offset }
+#define SIZE(record, size) { "sizeof " #record, sizeof(record), size }
+#define P(n) ((n) * sizeof(void*))
+
+// Pointer tables by entry; plugin_info_t and meta_globals_t mix pointers
+// with 32-bit enums, so their byte offsets hold on 32-bit x86 only.
+const Field g_Entries[] = {
+	AT(META_FUNCTIONS, pfnGetEntityAPI, P(0)), AT(META_FUNCTIONS, pfnGetEntityAPI_Post, P(1)),
+	AT(META_FUNCTIONS, pfnGetEntityAPI2, P(2)), AT(META_FUNCTIONS, pfnGetEntityAPI2_Post, P(3)),
+	AT(META_FUNCTIONS, pfnGetNewDLLFunctions, P(4)), AT(META_FUNCTIONS, pfnGetNewDLLFunctions_Post, P(5)),
+	AT(META_FUNCTIONS, pfnGetEngineFunctions, P(6)), AT(META_FUNCTIONS, pfnGetEngineFunctions_Post, P(7)),
+	AT(gamedll_funcs_t, dllapi_table, P(0)), AT(gamedll_funcs_t, newapi_table, P(1)),
+	AT(mutil_funcs_t, pfnLogConsole, P(0)), AT(mutil_funcs_t, pfnLogMessage, P(1)),
+	AT(mutil_funcs_t, pfnLogError, P(2)), AT(mutil_funcs_t, pfnLogDeveloper, P(3)),
+	AT(mutil_funcs_t, pfnGetUserMsgID, P(8)), AT(mutil_funcs_t, pfnMakeRequestID, P(16)),
+	AT(mutil_funcs_t, pfnGetHookTables, P(17)),
+};
+
+#if defined(__i386__) || defined(_M_IX86)
+const Field g_Bytes[] = {
+	SIZE(plugin_info_t, 36),
+	AT(plugin_info_t, ifvers, 0), AT(plugin_info_t, name, 4), AT(plugin_info_t, version, 8),
+	AT(plugin_info_t, date, 12), AT(plugin_info_t, author, 16), AT(plugin_info_t, url, 20),
+	AT(plugin_info_t, logtag, 24), AT(plugin_info_t, loadable, 28), AT(plugin_info_t, unloadable, 32),
+	SIZE(meta_globals_t, 20),
+	AT(meta_globals_t, mres, 0), AT(meta_globals_t, prev_mres, 4), AT(meta_globals_t, status, 8),
+	AT(meta_globals_t, orig_ret, 12), AT(meta_globals_t, override_ret, 16),
+	SIZE(META_FUNCTIONS, 32), SIZE(gamedll_funcs_t, 8), SIZE(mutil_funcs_t, 72),
+};
+#endif
+
+void ExpectFields(const Field* fields, size_t count)
+{
+	for (size_t i = 0; i < count; i++)
+		EXPECT_EQ(fields[i].uOffset, fields[i].uExpected) << fields[i].pszName;
+}
+} // namespace
+
+TEST(MetamodLayout, TableEntries)
+{
+	ExpectFields(g_Entries, sizeof(g_Entries) / sizeof(g_Entries[0]));
+}
+
+#if defined(__i386__) || defined(_M_IX86)
+TEST(MetamodLayout, RecordOffsetsAndSizes)
+{
+	ExpectFields(g_Bytes, sizeof(g_Bytes) / sizeof(g_Bytes[0]));
+}
+#endif
+
+TEST(MetamodLayout, Values)
+{
+	const struct
+	{
+		const char* pszName;
+		int iValue;
+		int iExpected;
+	} values[] = {
+		{ "PT_NEVER", PT_NEVER, 0 }, { "PT_STARTUP", PT_STARTUP, 1 }, { "PT_CHANGELEVEL", PT_CHANGELEVEL, 2 },
+		{ "PT_ANYTIME", PT_ANYTIME, 3 }, { "PT_ANYPAUSE", PT_ANYPAUSE, 4 },
+		{ "PNL_NULL", PNL_NULL, 0 }, { "PNL_COMMAND", PNL_COMMAND, 3 }, { "PNL_CMD_FORCED", PNL_CMD_FORCED, 4 },
+		{ "PNL_RELOAD", PNL_RELOAD, 8 },
+		{ "MRES_UNSET", MRES_UNSET, 0 }, { "MRES_IGNORED", MRES_IGNORED, 1 }, { "MRES_HANDLED", MRES_HANDLED, 2 },
+		{ "MRES_OVERRIDE", MRES_OVERRIDE, 3 }, { "MRES_SUPERCEDE", MRES_SUPERCEDE, 4 },
+	};
+	for (const auto& v : values)
+		EXPECT_EQ(v.iValue, v.iExpected) << v.pszName;
+	EXPECT_STREQ(META_INTERFACE_VERSION, "5:13");
+}
