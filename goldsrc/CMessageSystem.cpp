@@ -1,5 +1,6 @@
 #include "CMessageSystem.h"
 
+#include "CPassOn.h"
 #include "CPlayerManager.h"
 #include "CServerPlugin.h"
 #include "CVorlin.h"
@@ -36,63 +37,67 @@ void CMessageSystem::Hooked_MessageBegin(int msg_dest, int msg_type, const float
 		m_bMsgFlash = 1;
 		m_pReceiver = ed;
 	}
-	g_engfuncs.pfnMessageBegin(msg_dest, msg_type, pOrigin, ed);
+	CPassOn::MessageBegin(msg_dest, msg_type, pOrigin, ed);
 }
 
 void CMessageSystem::Hooked_MessageEnd()
 {
 	if (m_bMsgFlash)
 	{
-		CPlayer* player = 0;
-		if (m_pReceiver)
-			player = g_CPlayerManager.GetPlayerByIndex(g_engfuncs.pfnIndexOfEdict(m_pReceiver));
-		// A fade that was no full flash reports 0, which ends a running one.
-		g_CVorlin.OnPlayerFlash(player, m_flFullFlashTime);
+		// Before the first map start there is no core to tell.
+		if (CServerPlugin::Started())
+		{
+			CPlayer* player = 0;
+			if (m_pReceiver)
+				player = g_CPlayerManager.GetPlayerByIndex(g_engfuncs.pfnIndexOfEdict(m_pReceiver));
+			// A fade that was no full flash reports 0, which ends a running one.
+			g_CVorlin.OnPlayerFlash(player, m_flFullFlashTime);
+		}
 		Reset();
 	}
-	g_engfuncs.pfnMessageEnd();
+	CPassOn::MessageEnd();
 }
 
 void CMessageSystem::Hooked_WriteByte(int iValue)
 {
 	if (m_bMsgFlash && ++m_iArgv == ALPHA_WRITE && iValue > FULL_ALPHA_ABOVE)
 		m_flFullFlashTime = g_CServerPlugin.GetTime() + m_flHoldTime * (1.0f / GS_SCREENFADE_UNITS);
-	g_engfuncs.pfnWriteByte(iValue);
+	CPassOn::WriteByte(iValue);
 }
 
 void CMessageSystem::Hooked_WriteChar(int iValue)
 {
-	g_engfuncs.pfnWriteChar(iValue);
+	CPassOn::WriteChar(iValue);
 }
 
 void CMessageSystem::Hooked_WriteShort(int iValue)
 {
 	if (m_bMsgFlash && ++m_iArgv == HOLD_TIME_WRITE)
 		m_flHoldTime = (float)iValue;
-	g_engfuncs.pfnWriteShort(iValue);
+	CPassOn::WriteShort(iValue);
 }
 
 void CMessageSystem::Hooked_WriteLong(int iValue)
 {
-	g_engfuncs.pfnWriteLong(iValue);
+	CPassOn::WriteLong(iValue);
 }
 
 void CMessageSystem::Hooked_WriteAngle(float flValue)
 {
-	g_engfuncs.pfnWriteAngle(flValue);
+	CPassOn::WriteAngle(flValue);
 }
 
 void CMessageSystem::Hooked_WriteCoord(float flValue)
 {
-	g_engfuncs.pfnWriteCoord(flValue);
+	CPassOn::WriteCoord(flValue);
 }
 
 void CMessageSystem::Hooked_WriteString(const char* sz)
 {
-	g_engfuncs.pfnWriteString(sz);
+	CPassOn::WriteString(sz);
 }
 
 void CMessageSystem::Hooked_WriteEntity(int iValue)
 {
-	g_engfuncs.pfnWriteEntity(iValue);
+	CPassOn::WriteEntity(iValue);
 }

@@ -5,8 +5,8 @@
 
 // Watches the user messages the game writes for the screen-fade message and
 // tells the core until when its receiver is fully flashed. The hooks sit in
-// the engine's own table; each does its own work and then calls the engine's
-// function through g_engfuncs. Messages are never nested, so one set of
+// the engine's own table (the shim) or in Metamod's (the Metamod form); each
+// does its own work and then passes the call on (CPassOn). Messages are never nested, so one set of
 // statics describes the message being written.
 class CMessageSystem
 {

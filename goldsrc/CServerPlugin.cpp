@@ -1,6 +1,7 @@
 #include "CServerPlugin.h"
 
 #include "CMessageSystem.h"
+#include "CPassOn.h"
 #include "CPlayer.h"
 #include "CPlayerManager.h"
 #include "CRayTrace.h"
@@ -167,24 +168,29 @@ static CPlayer* PlayerOfEdict(const edict_t* pEntity)
 	return g_CPlayerManager.GetPlayerByIndex(g_engfuncs.pfnIndexOfEdict(pEntity));
 }
 
-// The game's entries are called only when the game library gave them; one
-// that is missing (no library, or a table it left empty) is skipped.
+// Each handler ends by passing the call on (CPassOn: the game's entry in
+// the shim, MRES_IGNORED in the Metamod form) or by keeping it from the
+// game (CPassOn::Supersede), as its last step on every path. Before the
+// first map start the core does not exist: events reach only the game.
+
+bool CServerPlugin::Started()
+{
+	return loaded;
+}
 
 void CServerPlugin::ServerActivate(edict_t* pEdictList, int edictCount, int clientMax)
 {
 	// A new map brings a new string pool.
 	CRayTrace::ForgetClassNames();
 	g_CServerPlugin.Init();
-	if (g_FunctionTable.pfnServerActivate)
-		g_FunctionTable.pfnServerActivate(pEdictList, edictCount, clientMax);
+	CPassOn::ServerActivate(pEdictList, edictCount, clientMax);
 }
 
 void CServerPlugin::GameFrame()
 {
 	if (loaded)
 		g_CVorlin.OnRunFrame();
-	if (g_FunctionTable.pfnStartFrame)
-		g_FunctionTable.pfnStartFrame();
+	CPassOn::StartFrame();
 }
 
 void CServerPlugin::ClientPutInServer(edict_t* pEntity)
@@ -194,8 +200,7 @@ void CServerPlugin::ClientPutInServer(edict_t* pEntity)
 		g_CPlayerManager.OnClientPutInServer(pEntity);
 		g_CVorlin.OnJoinGame(PlayerOfEdict(pEntity));
 	}
-	if (g_FunctionTable.pfnClientPutInServer)
-		g_FunctionTable.pfnClientPutInServer(pEntity);
+	CPassOn::ClientPutInServer(pEntity);
 }
 
 void CServerPlugin::ClientDisconnect(edict_t* pEntity)
@@ -206,44 +211,39 @@ void CServerPlugin::ClientDisconnect(edict_t* pEntity)
 		g_CVorlin.OnLeaveGame(g_CPlayerManager.FindByEdict(pEntity));
 		g_CPlayerManager.OnClientDisconnect(pEntity);
 	}
-	if (g_FunctionTable.pfnClientDisconnect)
-		g_FunctionTable.pfnClientDisconnect(pEntity);
+	CPassOn::ClientDisconnect(pEntity);
 }
 
 void CServerPlugin::ClientCommand(edict_t* pEntity)
 {
-	if (loaded && pEntity && g_engfuncs.pfnIndexOfEdict(pEntity) != 0)
+	if (loaded && pEntity && g_engfuncs.pfnIndexOfEdict(pEntity) != 0 &&
+		g_CVorlin.OnClientCommand(PlayerOfEdict(pEntity)))
 	{
-		if (g_CVorlin.OnClientCommand(PlayerOfEdict(pEntity)))
-			return;
+		CPassOn::Supersede();
+		return;
 	}
-	if (g_FunctionTable.pfnClientCommand)
-		g_FunctionTable.pfnClientCommand(pEntity);
+	CPassOn::ClientCommand(pEntity);
 }
 
 void CServerPlugin::ClientSettingsChanged(edict_t* pEntity, char* infobuffer)
 {
-	if (g_FunctionTable.pfnClientUserInfoChanged)
-		g_FunctionTable.pfnClientUserInfoChanged(pEntity, infobuffer);
+	CPassOn::ClientUserInfoChanged(pEntity, infobuffer);
 }
 
 int CServerPlugin::CheckTransmit(entity_state_t* state, int e, edict_t* ent, edict_t* host,
 	int hostflags, int player, unsigned char* pSet)
 {
-	if (loaded && player == 1 && host && ent)
+	if (loaded && player == 1 && host && ent &&
+		!g_CVorlin.CheckTransmit(PlayerOfEdict(host), g_engfuncs.pfnIndexOfEdict(ent)))
 	{
-		int target = g_engfuncs.pfnIndexOfEdict(ent);
-		if (!g_CVorlin.CheckTransmit(PlayerOfEdict(host), target))
-			return 0;
-	}
-	// Without the game's entry nothing fills the state, so nothing is sent.
-	if (!g_FunctionTable.pfnAddToFullPack)
+		CPassOn::Supersede();
 		return 0;
-	return g_FunctionTable.pfnAddToFullPack(state, e, ent, host, hostflags, player, pSet);
+	}
+	return CPassOn::AddToFullPack(state, e, ent, host, hostflags, player, pSet);
 }
 
-void CServerPlugin::OnQueryCvarValueFinished(const edict_t* pEnt, int requestID,
-	const char* cvarName, const char* value)
+// The work of the answer handler; the game's own answer handler never runs.
+static void TakeCvarAnswer(const edict_t* pEnt, const char* cvarName, const char* value)
 {
 	if (!cvarName || !value)
 		return;
@@ -254,4 +254,11 @@ void CServerPlugin::OnQueryCvarValueFinished(const edict_t* pEnt, int requestID,
 	float number = (float)strtod(value, 0);
 	CPlayer* player = pEnt ? PlayerOfEdict(pEnt) : 0;
 	g_CVorlin.OnCvarValue(player, cvarName, number, value, true);
+}
+
+void CServerPlugin::OnQueryCvarValueFinished(const edict_t* pEnt, int requestID,
+	const char* cvarName, const char* value)
+{
+	TakeCvarAnswer(pEnt, cvarName, value);
+	CPassOn::Supersede();
 }

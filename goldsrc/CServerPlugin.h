@@ -5,8 +5,9 @@
 #include "goldsrc_api.h"
 
 // The GoldSrc engine services for the core, and the game-library handlers
-// that take the place of the game's entries in the tables the engine calls.
-// Every engine call goes through g_engfuncs, the unhooked copy.
+// that take the place of the game's entries in the tables the engine calls
+// (the shim) or that Metamod calls before them (the Metamod form). Every
+// engine call goes through g_engfuncs, the unhooked copy.
 class CServerPlugin : public IServerPlugin
 {
 public:
@@ -27,7 +28,11 @@ public:
 	// Runs one server console line; the line end is added here.
 	VRL_PRINTF(2, 3) virtual void ServerCommand(const char* fmt, ...);
 
-	// DLL_FUNCTIONS handlers: tell the core, then the game unless swallowed.
+	// True once the first map start has set the core up.
+	static bool Started();
+
+	// DLL_FUNCTIONS handlers: tell the core, then pass the call on unless
+	// the core swallowed it (CPassOn).
 	static void ServerActivate(edict_t* pEdictList, int edictCount, int clientMax);
 	static void GameFrame();
 	static void ClientPutInServer(edict_t* pEntity);

@@ -1,0 +1,45 @@
+#ifndef VRL_GS_GAMEENTRY_H
+#define VRL_GS_GAMEENTRY_H
+
+// What both forms of the GoldSrc binding share at their entry points: the
+// engine globals, the table of message hooks, the checks of the DLL_FUNCTIONS
+// getters and the getters that are the same in both. The shim (hl1.h) and
+// the Metamod form (metamod/) each add their own GiveFnptrsToDll and the
+// getters of the game tables.
+
+#include "goldsrc_api.h"
+
+// Entry points are exported under their plain names. On Windows the
+// module-definition file alone decides the exports, so nothing is dllexport.
+#ifdef _WIN32
+#define VRL_GS_ENTRY extern "C"
+#else
+#define VRL_GS_ENTRY extern "C" __attribute__((visibility("default")))
+#endif
+
+// The engine's own functions, as GiveFnptrsToDll received them (in the shim
+// before the message hooks were written into the engine's table): every
+// call of the binding goes through this copy, so our own user messages
+// never pass the screen-fade watch.
+extern enginefuncs_t g_engfuncs;
+extern globalvars_t* gpGlobals;
+
+// Null except for the ten message hooks (entries 46 to 55).
+extern enginefuncs_t engfuncs;
+
+// The ten message hooks of the screen-fade watch, in their engine entries.
+void PutMessageHooks(enginefuncs_t* table);
+
+// The two refusals of the DLL_FUNCTIONS getters that take the version by
+// address: a null table, and a version other than ours (corrected for the
+// caller's retry); each logs one line naming GetEntityAPI2.
+bool CheckEntityAPI2Args(DLL_FUNCTIONS* pFunctionTable, int* interfaceVersion);
+
+VRL_GS_ENTRY void GS_STDCALL GiveFnptrsToDll(enginefuncs_t* pengfuncsFromEngine, globalvars_t* pGlobals);
+VRL_GS_ENTRY int GetNewDLLFunctions(NEW_DLL_FUNCTIONS* pFunctionTable, int* interfaceVersion);
+VRL_GS_ENTRY int GetEntityAPI(DLL_FUNCTIONS* pFunctionTable, int interfaceVersion);
+VRL_GS_ENTRY int GetEntityAPI2(DLL_FUNCTIONS* pFunctionTable, int* interfaceVersion);
+VRL_GS_ENTRY int GetEntityAPI2_Post(DLL_FUNCTIONS* pFunctionTable, int* interfaceVersion);
+VRL_GS_ENTRY int GetEngineFunctions(enginefuncs_t* pengfuncsFromEngine, int* interfaceVersion);
+
+#endif
