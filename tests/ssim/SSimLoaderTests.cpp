@@ -183,3 +183,68 @@ TEST_F(CSSimTest, MetamodHostsVersionedLookup)
 	EXPECT_STREQ(text, "longer ");
 	EXPECT_EQ(api->GetCGlobals(), m_Sim.Globals());
 }
+
+// Hooks on the game's entities through either loader's hooking instance:
+// a supersede keeps the entity out of that client's update only, and a
+// clean unload leaves the vtable as it was.
+TEST_F(CSSimTest, TransmitHooksThroughBothLoaders)
+{
+	for (SrcLoader loader : { SRC_LOADER_VSP, SRC_LOADER_MMS })
+	{
+		LoadAndStart(PluginConfig(loader));
+		int a = m_Sim.ConnectClient("A");
+		int b = m_Sim.ConnectClient("B");
+		int c = m_Sim.ConnectClient("C");
+		void* const* table = *reinterpret_cast<void* const* const*>(m_Sim.EdictOf(b)->m_pUnk);
+		void* original = table[SRC_ENT_SLOT_SETTRANSMIT];
+		m_Sim.ServerConsole(("ssim_hide " + std::to_string(m_Sim.GetUserId(a)) + " " + std::to_string(m_Sim.GetUserId(b))).c_str());
+		EXPECT_TRUE(m_Sim.ConsoleContains("[ssim] hook 1\n")) << loader;
+		EXPECT_NE(table[SRC_ENT_SLOT_SETTRANSMIT], original);
+		m_Sim.RunFrame();
+		EXPECT_FALSE(m_Sim.WasSentLastFrame(a, b)) << loader;
+		EXPECT_TRUE(m_Sim.WasSentLastFrame(c, b)) << loader;
+		EXPECT_TRUE(m_Sim.WasSentLastFrame(a, c)) << loader;
+		EXPECT_TRUE(m_Sim.WasSentLastFrame(b, b)) << loader;
+		if (loader == SRC_LOADER_VSP)
+			m_Sim.ServerConsole("plugin_unload 0");
+		else
+			ASSERT_TRUE(m_Sim.UnloadMetamodPlugin(1));
+		EXPECT_EQ(table[SRC_ENT_SLOT_SETTRANSMIT], original) << loader;
+		m_Sim.RunFrame();
+		EXPECT_TRUE(m_Sim.WasSentLastFrame(a, b)) << loader;
+		m_Sim.Unload();
+	}
+}
+
+// Left behind by a sloppy unload: under the server-plugin loader nothing
+// withdraws the plugin's hook, so the engine would call into the freed
+// library; the simulator records that instead. The Metamod:Source host
+// withdraws hooks and commands of the plugin itself, not its game event
+// listener.
+TEST_F(CSSimTest, HooksLeftBehindAreRecorded)
+{
+	LoadAndStart(PluginConfig(SRC_LOADER_VSP));
+	int a = m_Sim.ConnectClient("A");
+	int b = m_Sim.ConnectClient("B");
+	m_Sim.ServerConsole(("ssim_hide " + std::to_string(m_Sim.GetUserId(a)) + " " + std::to_string(m_Sim.GetUserId(b)) +
+		"; ssim_sloppy 1; plugin_unload 0").c_str());
+	EXPECT_TRUE(HasError("a hook left by server plugin"));
+	EXPECT_TRUE(HasError("on the game's entities, slot 20"));
+	m_Sim.RunFrame();
+	EXPECT_TRUE(HasError("call through a freed plugin: an entity's SetTransmit"));
+	m_Sim.Unload();
+
+	std::vector<std::string> faults;
+	LoadAndStart(PluginConfig(SRC_LOADER_MMS));
+	m_Sim.RunFrame();
+	a = m_Sim.ConnectClient("A");
+	b = m_Sim.ConnectClient("B");
+	m_Sim.ServerConsole(("ssim_hide " + std::to_string(m_Sim.GetUserId(a)) + " " + std::to_string(m_Sim.GetUserId(b)) +
+		"; ssim_sloppy 1; meta unload 1").c_str());
+	m_Sim.RunFrame();
+	EXPECT_FALSE(HasError("a hook left"));
+	EXPECT_FALSE(HasError("console object"));
+	EXPECT_TRUE(HasError("the listener of \"player_blind\""));
+	EXPECT_TRUE(m_Sim.WasSentLastFrame(a, b));
+	m_bFaultsExpected = true;
+}

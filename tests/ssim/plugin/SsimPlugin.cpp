@@ -2,14 +2,18 @@
 // the engine's server-plugin loader and by the Metamod:Source host. It
 // reports what reaches it on the console ("[ssim] ..."), and offers console
 // commands that make it use the engine: "ssim_kick", "ssim_chat",
-// "ssim_trace", "ssim_query", and "ssim_sloppy 1", after which its unload
-// leaves its commands and listener behind (to show the faults the
-// simulator records).
+// "ssim_trace", "ssim_query", "ssim_hide" (a SetTransmit hook that keeps
+// one player out of another's updates), and "ssim_sloppy 1", after which
+// its unload leaves its commands, listener and hooks behind (to show the
+// faults the simulator records). It hooks through the host's ISourceHook
+// under Metamod:Source and through an instance of its own otherwise.
 
 #include "Bitbuf.h"
 #include "Convar.h"
 #include "Dbg.h"
+#include "CSourceHookImpl.h"
 #include "Interface.h"
+#include "SourceHookPlugin.h"
 #include "source_api.h"
 
 #include <stdio.h>
@@ -28,6 +32,13 @@ SourceMM::ISmmAPI* g_pSmm = nullptr;
 SourceMM::PluginId g_iId = 0;
 bool g_bSloppy = false;
 bool g_bMetamod = false;
+SourceHook::ISourceHook* g_pSH = nullptr;
+SourceHook::CSourceHookImpl* g_pOwnSH = nullptr;
+
+struct CGameEntity;
+typedef SourceHook::CHook<CGameEntity, SRC_ENT_SLOT_SETTRANSMIT, void(CCheckTransmitInfo*, bool)> CTransmitHook;
+CGameEntity* g_Hooked[65];
+bool g_Hidden[65][65];
 
 ConVar g_Version("ssim_plugin_version", "1.0", FCVAR_GAMEDLL | FCVAR_NOTIFY | FCVAR_REPLICATED);
 
@@ -116,6 +127,44 @@ void QueryCommand(const CCommand& args)
 	Msg("[ssim] query %d\n", cookie);
 }
 
+void OnSetTransmit(CCheckTransmitInfo* info, bool)
+{
+	CGameEntity* entity = CTransmitHook::Object(g_pSH);
+	edict_t* edict = *reinterpret_cast<edict_t**>(reinterpret_cast<char*>(entity) + SRC_ENT_EDICT_OFFSET);
+	int target = g_pEngine->IndexOfEdict(edict);
+	int viewer = g_pEngine->IndexOfEdict(info->m_pClientEnt);
+	if (target > 0 && target <= 64 && viewer > 0 && viewer <= 64 && g_Hidden[viewer][target])
+		g_pSH->SetRes(SourceHook::MRES_SUPERCEDE);
+}
+
+// ssim_hide <viewer user id> <target user id>
+void HideCommand(const CCommand& args)
+{
+	edict_t* viewer = EdictOfUserId(atoi(args.Arg(1)));
+	edict_t* target = EdictOfUserId(atoi(args.Arg(2)));
+	if (!viewer || !target || !target->GetNetworkable())
+		return;
+	int index = g_pEngine->IndexOfEdict(target);
+	CGameEntity* entity = reinterpret_cast<CGameEntity*>(target->GetNetworkable()->GetBaseEntity());
+	if (g_Hooked[index] != entity)
+	{
+		g_Hooked[index] = entity;
+		Msg("[ssim] hook %d\n", CTransmitHook::Add(g_pSH, g_iId, entity, OnSetTransmit) != 0);
+	}
+	g_Hidden[g_pEngine->IndexOfEdict(viewer)][index] = true;
+}
+
+void RemoveHooks()
+{
+	for (int i = 0; i <= 64; i++)
+	{
+		if (g_Hooked[i])
+			CTransmitHook::Remove(g_pSH, g_iId, g_Hooked[i], OnSetTransmit);
+		g_Hooked[i] = nullptr;
+	}
+	memset(g_Hidden, 0, sizeof(g_Hidden));
+}
+
 void SloppyCommand(const CCommand& args)
 {
 	g_bSloppy = atoi(args.Arg(1)) != 0;
@@ -126,6 +175,8 @@ ConCommand g_Chat("ssim_chat", ChatCommand);
 ConCommand g_Trace("ssim_trace", TraceCommand);
 ConCommand g_Query("ssim_query", QueryCommand);
 ConCommand g_Sloppy("ssim_sloppy", SloppyCommand);
+ConCommand g_Hide("ssim_hide", HideCommand);
+ConCommand g_Show("ssim_show", [](const CCommand&) { RemoveHooks(); });
 
 class CBlindListener : public IGameEventListener2
 {
@@ -173,9 +224,20 @@ void Stop()
 	if (g_bSloppy)
 		return;
 	g_pEvents->RemoveListener(&g_Blind);
+	RemoveHooks();
+	if (!g_bMetamod)
+	{
+		if (g_pOwnSH)
+		{
+			g_pOwnSH->~CSourceHookImpl();
+			free(g_pOwnSH);
+		}
+		g_pOwnSH = nullptr;
+		g_pSH = nullptr;
+	}
 	if (g_bMetamod)
 	{
-		ConCommandBase* commands[] = { &g_Kick, &g_Chat, &g_Trace, &g_Query, &g_Sloppy, &g_Version };
+		ConCommandBase* commands[] = { &g_Kick, &g_Chat, &g_Trace, &g_Query, &g_Sloppy, &g_Hide, &g_Show, &g_Version };
 		for (ConCommandBase* command : commands)
 			g_pSmm->UnregisterConCommandBase(g_Accessor.g_pSmmPlugin, command);
 	}
@@ -203,6 +265,10 @@ public:
 			return false;
 		}
 		g_bMetamod = false;
+		g_iId = 0;
+		void* memory = calloc(1, sizeof(SourceHook::CSourceHookImpl));
+		g_pOwnSH = memory ? new (memory) SourceHook::CSourceHookImpl() : nullptr;
+		g_pSH = g_pOwnSH;
 		Start();
 		Msg("[ssim] loaded by the engine\n");
 		return true;
@@ -280,6 +346,7 @@ public:
 			return false;
 		}
 		g_bMetamod = true;
+		g_pSH = static_cast<SourceHook::ISourceHook*>(ismm->MetaFactory(MMIFACE_SOURCEHOOK, nullptr, nullptr));
 		Start();
 		if (!ismm->GetVSPInfo(nullptr))
 		{
