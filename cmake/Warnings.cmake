@@ -1,7 +1,10 @@
-# Warnings for the project's own targets. A format that is not a literal,
-# or values that do not fit one, fail the build.
+# A format that is not a literal, or values that do not fit one, fail the
+# build (tests/format holds every printf-style operation to it).
+set(VRL_FORMAT_WARNINGS -Wformat=2 -Werror=format=2)
+
+# Warnings for the project's own targets.
 function(vrl_warnings target)
-	target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wformat=2 -Werror=format=2 -Wno-unused-parameter)
+	target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow ${VRL_FORMAT_WARNINGS} -Wno-unused-parameter)
 endfunction()
 
 # The shipped code and everything it links: no exceptions, no RTTI.
