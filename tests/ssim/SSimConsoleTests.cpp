@@ -112,3 +112,24 @@ TEST_F(CSSimTest, CvarQueriesAreAnsweredLaterWithTheirStatus)
 	m_Sim.RunFrames(3);
 	EXPECT_EQ(m_Sim.CvarAnswers().size(), 4u);
 }
+
+// Given words reach the game byte for byte; a typed line is split first.
+TEST_F(CSSimTest, ClientCommandsReachTheGameAsSent)
+{
+	LoadAndStart(GameConfig());
+	int slot = m_Sim.ConnectClient("Alice");
+	m_Sim.ClientCommandWords(slot, { "say", "line\nfeed", "more" });
+	m_Sim.ClientCommand(slot, "say_team \"two words\" x");
+	m_Sim.ClientCommand(slot, "   ");
+	std::vector<SrcGameCall> commands;
+	for (const SrcGameCall& call : m_Sim.GameCalls())
+		if (call.iKind == SRC_GAME_CLIENTCOMMAND)
+			commands.push_back(call);
+	ASSERT_EQ(commands.size(), 2u);
+	EXPECT_EQ(commands[0].iArg, 3);
+	EXPECT_STREQ(commands[0].szText2, "line\nfeed");
+	EXPECT_STREQ(commands[0].szText, "say line\nfeed more");
+	EXPECT_STREQ(commands[1].szText2, "two words");
+	EXPECT_STREQ(commands[1].szText, "say_team \"two words\" x");
+	EXPECT_EQ(commands[1].iEdict, slot);
+}

@@ -248,3 +248,21 @@ TEST_F(CSSimTest, HooksLeftBehindAreRecorded)
 	EXPECT_TRUE(m_Sim.WasSentLastFrame(a, b));
 	m_bFaultsExpected = true;
 }
+
+TEST_F(CSSimTest, PausedPluginsHearNothingUntilUnpaused)
+{
+	LoadAndStart(PluginConfig(SRC_LOADER_VSP));
+	m_Sim.ServerConsole("plugin_pause 0");
+	EXPECT_TRUE(m_Sim.ConsoleContains("[ssim] paused\n"));
+	int alice = m_Sim.ConnectClient("Alice");
+	m_Sim.ClientCommand(alice, "ssim_stop");
+	EXPECT_FALSE(m_Sim.ConsoleContains("[ssim] put in"));
+	EXPECT_EQ(m_Sim.GameCallCount(SRC_GAME_CLIENTCOMMAND, alice), 1);
+	m_Sim.ServerConsole("plugin_print; plugin_unpause 0");
+	EXPECT_TRUE(m_Sim.ConsoleContains("(paused)"));
+	m_Sim.ClientCommand(alice, "ssim_stop");
+	EXPECT_TRUE(m_Sim.ConsoleContains("[ssim] unpaused\n[ssim] command 1 ssim_stop\n"));
+	EXPECT_EQ(m_Sim.GameCallCount(SRC_GAME_CLIENTCOMMAND, alice), 1);
+	m_Sim.ServerConsole("plugin_pause 3");
+	EXPECT_TRUE(m_Sim.ConsoleContains("plugin_pause: no plugin 3"));
+}
