@@ -1,5 +1,6 @@
 #include "CoreFixture.h"
 
+#include "AuthId.h"
 #include "CPlayerManager.h"
 
 namespace
@@ -93,6 +94,42 @@ TEST_F(PlayerManagerTest, EdictLookupFindsOnlyInUseRecords)
 	};
 	for (const auto& c : cases)
 		EXPECT_EQ(g_CPlayerManager.FindByEdict(c.pEdict), c.pFound) << c.pEdict;
+}
+
+TEST_F(PlayerManagerTest, AuthIdMarksBotsAndRelaysOnlyWhole)
+{
+	struct
+	{
+		const char* pszAuthId;
+		bool bBot;
+		bool bHLTV;
+	} cases[] = {
+		{ "BOT", true, false },
+		{ "HLTV", false, true },
+		{ "bot", false, false },
+		{ "BOTX", false, false },
+		{ "BO", false, false },
+		{ "hltv", false, false },
+		{ "HLTV ", false, false },
+		{ "", false, false },
+		{ "STEAM_0:0:1", false, false },
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.pszAuthId);
+		TestClient client;
+		client.pszAuthId = c.pszAuthId;
+		Server().Connect(1, client);
+		CPlayer* p = Server().GetPlayer(1);
+		EXPECT_EQ(p->m_bIsBot, c.bBot);
+		EXPECT_EQ(p->m_bIsHLTV, c.bHLTV);
+		Server().Disconnect(1);
+	}
+	// No auth id at all is neither.
+	bool bot = true, hltv = true;
+	VrlReadAuthId(nullptr, &bot, &hltv);
+	EXPECT_FALSE(bot);
+	EXPECT_FALSE(hltv);
 }
 
 TEST_F(PlayerManagerTest, SlotsOutsideTheTableAreIgnored)
