@@ -9,7 +9,8 @@
 # PE (.dll): the export directory is named gsplug.dll, has ordinal base 1 and
 # holds exactly the listed names and the six entry points, none forwarded to
 # another library, GiveFnptrsToDll at ordinal 1 and the others at 2 onwards
-# in ascending byte order.
+# in ascending byte order; the code at ordinal 1 returns with "ret $0x8"
+# (the Windows calling convention of GiveFnptrsToDll).
 #
 # Prints every fault found and exits 1; exits 0 when the table is right and
 # 2 when it cannot check. READELF and OBJDUMP override the tools.
@@ -163,6 +164,20 @@ case $magic in
 				if (!(n in seen))
 					fault(n ": not exported (expected ordinal " want[n] ")")
 		}' "$tmp/pe" >"$tmp/faults" || exit 2
+	# GiveFnptrsToDll (ordinal 1) takes its two arguments off the stack: the
+	# first return of its code is "ret $0x8", not the C convention's "ret".
+	image_base=$(awk '/^ImageBase[ \t]/ { print $2; exit }' "$tmp/pe")
+	rva=$(sed -n -E 's/^[ \t]*\[ *[0-9]+\] \+base\[ *1\] ([0-9a-fA-F]+) Export RVA.*/\1/p' "$tmp/pe" | head -n 1)
+	if [ -n "$image_base" ] && [ -n "$rva" ]; then
+		start=$((0x$image_base + 0x$rva))
+		ret=$("$objdump" -d --no-show-raw-insn --start-address="$start" --stop-address=$((start + 4096)) "$lib" |
+			grep -m 1 -E '[[:space:]]ret[[:space:]]*' | sed -E 's/.*[[:space:]](ret.*)$/\1/; s/[[:space:]]+/ /g; s/ $//')
+		if [ "$ret" != 'ret $0x8' ]; then
+			echo "0 ordinal 1 returns with \"${ret:-no ret found}\", expected \"ret \$0x8\" (two stack arguments removed)" >>"$tmp/faults"
+		fi
+	else
+		echo "0 no address for ordinal 1 in the export directory" >>"$tmp/faults"
+	fi
 	;;
 *)
 	echo "check_exports: $lib is neither ELF nor PE" >&2
