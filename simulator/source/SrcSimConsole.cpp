@@ -52,6 +52,15 @@ void CSrcSimCvar::RegisterConCommand(ConCommandBase* command)
 		m_pSim->Error("RegisterConCommand with a nameless object");
 		return;
 	}
+	// A stale entry at this address belonged to an object that is gone;
+	// a new one lives there now.
+	for (size_t i = 0; i < m_Entries.size();)
+	{
+		if (m_Entries[i].pObject == command && m_Entries[i].bStale)
+			m_Entries.erase(m_Entries.begin() + i);
+		else
+			i++;
+	}
 	for (const Entry& entry : m_Entries)
 	{
 		if (entry.pObject == command)
@@ -125,24 +134,27 @@ void CSrcSimCvar::CheckObjects()
 	}
 }
 
+// A live entry of the name wins; one whose object or library is gone is a
+// fault when it is all there is.
 CSrcSimCvar::Entry* CSrcSimCvar::Usable(const char* name, const char* use)
 {
 	std::string wanted = Lower(name);
+	Entry* gone = nullptr;
 	for (Entry& entry : m_Entries)
 	{
 		if (Lower(entry.strName.c_str()) != wanted)
 			continue;
-		if (!Alive(entry))
-		{
-			if (entry.bStale || m_pSim->InFreed(entry.pVTable) || m_pSim->InFreed(entry.pObject))
-				m_pSim->Error(std::string("call through a freed plugin: ") + use + " \"" + entry.strName + "\"");
-			else
-				m_pSim->Error(std::string(use) + " \"" + entry.strName + "\" whose object is gone");
-			entry.bStale = true;
-			return nullptr;
-		}
-		return &entry;
+		if (Alive(entry))
+			return &entry;
+		gone = &entry;
 	}
+	if (!gone)
+		return nullptr;
+	if (gone->bStale || m_pSim->InFreed(gone->pVTable) || m_pSim->InFreed(gone->pObject))
+		m_pSim->Error(std::string("call through a freed plugin: ") + use + " \"" + gone->strName + "\"");
+	else
+		m_pSim->Error(std::string(use) + " \"" + gone->strName + "\" whose object is gone");
+	gone->bStale = true;
 	return nullptr;
 }
 

@@ -79,8 +79,16 @@ bool CSrcSimEvents::AddListener(IGameEventListener2* listener, const char* name,
 		m_pSim->Error("AddListener with null");
 		return false;
 	}
+	// A stale entry at this address was an object that is gone.
+	for (size_t i = 0; i < m_Listeners.size();)
+	{
+		if (m_Listeners[i].pListener == listener && m_Listeners[i].bStale)
+			m_Listeners.erase(m_Listeners.begin() + i);
+		else
+			i++;
+	}
 	for (const Listener& entry : m_Listeners)
-		if (entry.pListener == listener && entry.strEvent == name && !entry.bStale)
+		if (entry.pListener == listener && entry.strEvent == name)
 			return true;
 	m_Listeners.push_back(Listener{listener, VTableOf(listener), name, serverSide, false});
 	return true;

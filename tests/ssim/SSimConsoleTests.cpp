@@ -133,3 +133,31 @@ TEST_F(CSSimTest, ClientCommandsReachTheGameAsSent)
 	EXPECT_STREQ(commands[1].szText, "say_team \"two words\" x");
 	EXPECT_EQ(commands[1].iEdict, slot);
 }
+
+namespace
+{
+int g_iRuns = 0;
+void CountRun()
+{
+	g_iRuns++;
+}
+} // namespace
+
+// A command object freed while the console still holds it is never called.
+TEST_F(CSSimTest, CommandWhoseObjectIsGoneIsAFault)
+{
+	LoadAndStart(GameConfig());
+	alignas(ConCommand) unsigned char storage[sizeof(ConCommand)];
+	ConCommand* command = new (storage) ConCommand("ssim_gone", CountRun, nullptr, FCVAR_UNREGISTERED);
+	m_Sim.Cvar()->RegisterConCommand(command);
+	m_Sim.ServerConsole("ssim_gone");
+	EXPECT_EQ(g_iRuns, 1);
+	command->~ConCommand();
+	memset(storage, 0xA5, sizeof(storage));      // the memory is someone else's now
+	m_Sim.ServerConsole("ssim_gone");
+	EXPECT_EQ(g_iRuns, 1);
+	EXPECT_TRUE(HasError("\"ssim_gone\" whose object is gone"));
+	m_Sim.RunFrame();
+	EXPECT_EQ(m_Sim.FindCommand("ssim_gone"), nullptr);
+	m_bFaultsExpected = true;
+}

@@ -100,6 +100,18 @@ TEST_F(CSSimTest, UnloadThatLeavesThingsBehindIsRecorded)
 	EXPECT_TRUE(HasError("call through a freed plugin: the console command \"ssim_kick\""));
 	EXPECT_TRUE(HasError("call through a freed plugin: the listener of \"player_blind\""));
 	EXPECT_GT(m_Sim.Errors().size(), faults);
+
+	// Loaded again, its fresh commands are the ones that run.
+	ASSERT_TRUE(m_Sim.LoadServerPlugin(VRL_SSIM_PLUGIN));
+	m_Sim.ServerConsole(("ssim_kick " + std::to_string(m_Sim.GetUserId(alice)) + " again").c_str());
+	m_Sim.RunFrame();
+	ASSERT_EQ(m_Sim.Kicks().size(), 1u);
+	EXPECT_EQ(m_Sim.Kicks()[0].strReason, "again");
+	faults = m_Sim.Errors().size();
+	int bob = m_Sim.ConnectClient("Bob");
+	m_Sim.Flash(bob, 2.0f, 255.0f);
+	EXPECT_TRUE(m_Sim.ConsoleContains(("[ssim] player_blind " + std::to_string(m_Sim.GetUserId(bob))).c_str()));
+	EXPECT_EQ(m_Sim.Errors().size(), faults);
 	m_bFaultsExpected = true;
 }
 
