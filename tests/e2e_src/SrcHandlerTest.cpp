@@ -1,0 +1,204 @@
+// The game's moments as vorlin_src turns them into the core's events,
+// under both loaders: client commands and the chat scrub, cvar answers and
+// their statuses, the "player_blind" watch.
+
+#include "SrcFixture.h"
+
+namespace
+{
+
+class SrcHandlerTest : public CSrcTest
+{
+protected:
+	// The last client command the game received.
+	const SrcGameCall* LastGameCommand() const
+	{
+		static SrcGameCall call;
+		bool found = false;
+		for (const SrcGameCall& c : m_Sim.GameCalls())
+		{
+			if (c.iKind == SRC_GAME_CLIENTCOMMAND)
+			{
+				call = c;
+				found = true;
+			}
+		}
+		return found ? &call : nullptr;
+	}
+};
+
+// Chat text reaches the game with its line ends as blanks in word 1; the
+// whole line keeps them. Other commands pass unchanged.
+TEST_P(SrcHandlerTest, ChatLineEndsBecomeBlanks)
+{
+	LoadAndStart();
+	int alice = Join("Alice");
+	struct Case
+	{
+		std::vector<std::string> Words;
+		const char* pszWord1;
+	} cases[] = {
+		{ { "say", "one\ntwo" }, "one two" },
+		{ { "say_team", "one\rtwo\r\n" }, "one two  " },
+		{ { "Say", "one\ntwo" }, "one\ntwo" },
+		{ { "say2", "one\ntwo" }, "one\ntwo" },
+		{ { "say" }, nullptr },
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.Words[0]);
+		m_Sim.ClearGameCalls();
+		m_Sim.ClientCommandWords(alice, c.Words);
+		const SrcGameCall* call = LastGameCommand();
+		ASSERT_NE(call, nullptr);
+		EXPECT_EQ(call->iArg, (int)c.Words.size());
+		if (c.pszWord1)
+		{
+			EXPECT_STREQ(call->szText2, c.pszWord1);
+			EXPECT_NE(std::string(call->szText).find(c.Words[1]), std::string::npos) << call->szText;
+		}
+	}
+}
+
+// The client command "vorlin" of a player is answered on his console and
+// never reaches the game; of a client not in the game, it reaches the game.
+TEST_P(SrcHandlerTest, ClientCommandVorlin)
+{
+	LoadAndStart();
+	int alice = Join("Alice");
+	SrcClientSpec waiting;
+	waiting.strName = "Waiting";
+	waiting.bEnter = false;
+	int late = m_Sim.ConnectClient(waiting);
+	ASSERT_NE(late, 0);
+	m_Sim.ClearGameCalls();
+	m_Sim.ClientCommand(alice, "vorlin version");
+	EXPECT_EQ(m_Sim.GameCallCount(SRC_GAME_CLIENTCOMMAND), 0);
+	ASSERT_FALSE(m_Sim.ClientPrints().empty());
+	EXPECT_EQ(m_Sim.ClientPrints()[0].iSlot, alice);
+	EXPECT_EQ(m_Sim.ClientPrints()[0].strText.rfind("version 1.4.1.2b (rev1728)\n", 0), 0u);
+
+	m_Sim.ClientCommand(alice, "buy ak47");
+	EXPECT_EQ(m_Sim.GameCallCount(SRC_GAME_CLIENTCOMMAND, alice), 1);
+	m_Sim.ClientCommand(late, "vorlin version");
+	EXPECT_EQ(m_Sim.GameCallCount(SRC_GAME_CLIENTCOMMAND, late), 1);
+}
+
+// Only "not found" makes an answer invalid: a command of that name or a
+// protected variable counts as the client having it.
+TEST_P(SrcHandlerTest, CvarAnswerStatuses)
+{
+	LoadAndStart();
+	struct Case
+	{
+		const char* pszName;
+		EQueryCvarValueStatus eStatus;
+		bool bKicked;
+	} cases[] = {
+		{ "intact", eQueryCvarValueStatus_ValueIntact, true },
+		{ "missing", eQueryCvarValueStatus_CvarNotFound, false },
+		{ "command", eQueryCvarValueStatus_NotACvar, true },
+		{ "protected", eQueryCvarValueStatus_CvarProtected, true },
+	};
+	std::vector<int> slots;
+	for (const Case& c : cases)
+	{
+		int slot = Join(c.pszName);
+		m_Sim.SetClientCvar(slot, "lua_open", "1");
+		if (c.eStatus != eQueryCvarValueStatus_ValueIntact)
+			m_Sim.SetClientCvarStatus(slot, "lua_open", c.eStatus);
+		slots.push_back(slot);
+	}
+	m_Sim.RunFrames(CVAR_PASS_FRAMES);
+	for (size_t i = 0; i < slots.size(); i++)
+		EXPECT_EQ(m_Sim.IsConnected(slots[i]), !cases[i].bKicked) << cases[i].pszName;
+}
+
+// A full white-out blinds until the event's time plus the duration less
+// 1.8 s; any other opacity leaves a running flash alone.
+TEST_P(SrcHandlerTest, FlashRules)
+{
+	LoadAndStart();
+	int viewer = Join("viewer", TEAM_T);
+	int enemy = Join("enemy", TEAM_CT);
+	m_Sim.SetOrigin(enemy, 0.0f, 100.0f, 0.0f);
+	m_Sim.RunFrame();
+	auto blinded = [&] {
+		m_Sim.RunFrame();
+		return !m_Sim.WasSentLastFrame(viewer, enemy);
+	};
+	ASSERT_FALSE(blinded());
+
+	// 1.8 s or less: no flash at all.
+	ASSERT_TRUE(m_Sim.Flash(viewer, 1.8f, 255.0f));
+	EXPECT_FALSE(blinded());
+	// Not fully white: nothing.
+	ASSERT_TRUE(m_Sim.Flash(viewer, 5.0f, 254.9f));
+	EXPECT_FALSE(blinded());
+
+	ASSERT_TRUE(m_Sim.Flash(viewer, 3.0f, 255.0f));
+	EXPECT_TRUE(blinded());
+	// A partial flash leaves the running one alone.
+	ASSERT_TRUE(m_Sim.Flash(viewer, 0.5f, 128.0f));
+	EXPECT_TRUE(blinded());
+	// A short full flash replaces it and ends it at once.
+	ASSERT_TRUE(m_Sim.Flash(viewer, 1.0f, 255.0f));
+	EXPECT_FALSE(blinded());
+
+	// The end: 3.0 - 1.8 = 1.2 s after the event.
+	ASSERT_TRUE(m_Sim.Flash(viewer, 3.0f, 255.0f));
+	float end = m_Sim.GetTime() + 1.2f;
+	while (m_Sim.GetTime() + m_Sim.GetConfig().flFrameTime < end - 0.005f)
+		ASSERT_TRUE(blinded()) << "at " << m_Sim.GetTime();
+	m_Sim.RunFrames(2);
+	EXPECT_FALSE(blinded());
+}
+
+// A relay that is a fake client has no net channel; as the target of the
+// wall check its ping reads as 0.
+TEST_P(SrcHandlerTest, FakeRelayBehindAWall)
+{
+	LoadAndStart();
+	ASSERT_GE(m_Sim.AddWorldBox(Vector{ 200.0f, -300.0f, -1000.0f }, Vector{ 300.0f, 300.0f, 1000.0f }), 0);
+	int viewer = Join("viewer", TEAM_T);
+	SrcClientSpec spec;
+	spec.strName = "relay";
+	spec.bFake = true;
+	spec.bHLTV = true;
+	int relay = m_Sim.ConnectClient(spec);
+	ASSERT_NE(relay, 0);
+	m_Sim.SetTeam(relay, TEAM_CT);
+	m_Sim.SetOrigin(viewer, 0.0f, 0.0f, 0.0f);
+	m_Sim.SetOrigin(relay, 500.0f, 0.0f, 0.0f);
+	m_Sim.RunFrames(3);
+	EXPECT_FALSE(m_Sim.WasSentLastFrame(viewer, relay));
+}
+
+VRL_BOTH_LOADERS(SrcHandlerTest);
+
+// A game whose player class lacks either flash property: every
+// "player_blind" is ignored.
+TEST_P(SrcHandlerTest, GameWithoutTheFlashPropertiesIgnoresFlashes)
+{
+	const SrcGameSetup setups[] = {
+		{ true, true, false },
+		{ true, false, true },
+		{ false, true, true },
+	};
+	for (const SrcGameSetup& setup : setups)
+	{
+		m_Sim.Unload();
+		SrcSimConfig config = Config(Loader());
+		config.Game = setup;
+		Load(config);
+		ASSERT_TRUE(m_Sim.StartMap("de_vorlin"));
+		int viewer = Join("viewer", TEAM_T);
+		int enemy = Join("enemy", TEAM_CT);
+		m_Sim.SetOrigin(enemy, 0.0f, 100.0f, 0.0f);
+		ASSERT_TRUE(m_Sim.Flash(viewer, 5.0f, 255.0f));
+		m_Sim.RunFrames(3);
+		EXPECT_TRUE(m_Sim.WasSentLastFrame(viewer, enemy));
+	}
+}
+
+} // namespace
