@@ -258,6 +258,10 @@ void CGoldSrcSim::Unload()
 		node->Own.next = nullptr;
 	}
 	m_pCvarList = nullptr;
+	// The handlers are the library's code: a console line after the unload
+	// finds no such command.
+	m_Commands.clear();
+	m_RegisteredOrder.clear();
 	if (m_pEdicts)
 		for (int i = 0; i < m_Config.iMaxEntities; i++)
 			FreePrivate(i, false);

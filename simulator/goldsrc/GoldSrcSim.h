@@ -175,7 +175,8 @@ public:
 	// full table and the globals, the game tables, then pfnGameInit. False
 	// with GetError() set when the library or an entry point is missing.
 	bool Load(const SimConfig& config);
-	// pfnGameShutdown, every client dropped, the library closed.
+	// pfnGameShutdown, every client dropped, the console commands the
+	// library registered withdrawn, the library closed.
 	void Unload();
 	bool IsLoaded() const { return m_pLibrary != nullptr; }
 	const std::string& GetError() const { return m_strError; }
