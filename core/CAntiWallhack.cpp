@@ -4,6 +4,7 @@
 #include "CPlayerManager.h"
 #include "CRayTrace.h"
 #include "IServerPlugin.h"
+#include "ServerClock.h"
 #include "Version.h"
 
 #include <math.h>
@@ -132,7 +133,8 @@ void CAntiWallhack::RunFrame()
 	for (int i = 1; i <= highest; i++)
 	{
 		float now = m_pPlugin->GetTime();
-		if (!(now > m_pflNextInterpQuery[i]))
+		float due = m_pflNextInterpQuery[i];
+		if (!(now > due) && !VrlIsFromEarlierClock(now, due, INTERP_QUERY_INTERVAL))
 			continue;
 		// The binding ignores a null player, and the slot's timer moves on.
 		m_pPlugin->QueryCvar(g_CPlayerManager.GetPlayerByIndex(i), VRL_INTERP_CVAR, i);

@@ -5,13 +5,12 @@
 #include "CCvarBlock.h"
 #include "CRconLock.h"
 #include "CUpdateSystem.h"
+#include "ClientText.h"
 #include "IServerPlugin.h"
 #include "TextLine.h"
 #include "Version.h"
 
-#include <float.h>
 #include <limits.h>
-#include <math.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -39,20 +38,6 @@ int ReadInt(const char* text)
 	if (v < INT_MIN)
 		return INT_MIN;
 	return static_cast<int>(v);
-}
-
-// A decimal number as atof reads it, narrowed to a float; magnitudes beyond
-// the float range become infinities, as the hardware's conversion gives.
-float ReadFloat(const char* text)
-{
-	if (!text)
-		return 0.0f;
-	double v = strtod(text, 0);
-	if (v > FLT_MAX)
-		return INFINITY;
-	if (v < -FLT_MAX)
-		return -INFINITY;
-	return static_cast<float>(v);
 }
 
 const char* StateText(bool enabled)
@@ -150,7 +135,7 @@ void CCommandCallback::On_vrl_registercvar()
 		return;
 	}
 	const char* value = isp->GetArgv(2);
-	ccb->InternRegisterCvar(isp->GetArgv(1), ReadFloat(value), ReadInt(isp->GetArgv(3)), value, 0);
+	ccb->InternRegisterCvar(isp->GetArgv(1), VrlReadFloat(value), ReadInt(isp->GetArgv(3)), value, 0);
 	// Also after a refusal: the lookups rely on the order.
 	ccb->SortCvars();
 }

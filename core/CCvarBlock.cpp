@@ -2,8 +2,10 @@
 
 #include "CPlayer.h"
 #include "CPlayerManager.h"
+#include "ClientText.h"
 #include "IServerPlugin.h"
 #include "QuotedLine.h"
+#include "ServerClock.h"
 #include "TextLine.h"
 
 #include <stdlib.h>
@@ -142,9 +144,11 @@ void CCvarBlock::RunFrame()
 		if (m_piPending[i] >= 0)
 		{
 			// Positions stay those counted at the cycle's start; they are
-			// always below VRL_MAX_CVARS.
+			// always below VRL_MAX_CVARS. One beyond a table that shrank
+			// since holds a removed entry, which is not asked.
 			int k = m_piPending[i];
-			m_pPlugin->QueryCvar(p->m_bInUse ? p : 0, m_Cvars[k].szName, k);
+			if (k < m_iCount)
+				m_pPlugin->QueryCvar(p->m_bInUse ? p : 0, m_Cvars[k].szName, k);
 			m_piPending[i] = k - 1;
 			continue;
 		}
@@ -155,7 +159,8 @@ void CCvarBlock::RunFrame()
 		if (j < 1 || j > maxClients)
 			continue;
 		float now = m_pPlugin->GetTime();
-		if (now >= m_pflNextCycle[j] && m_piPending[j] == -1)
+		bool due = now >= m_pflNextCycle[j] || VrlIsFromEarlierClock(now, m_pflNextCycle[j], CYCLE_INTERVAL);
+		if (due && m_piPending[j] == -1)
 		{
 			m_piPending[j] = m_iCount - 1;
 			m_pflNextCycle[j] = now + CYCLE_INTERVAL;
@@ -194,9 +199,9 @@ void CCvarBlock::OnCvarValue(CPlayer* p, const char* name, float value, const ch
 	if (!entry)
 		return;
 
-	const char* nick = p->GetNickName();
-	if (!nick)
-		nick = "";
+	// Client text reaches no chat or command line with a control character.
+	char nick[VRL_TEXT_SIZE];
+	VrlCopyPrintable(nick, sizeof(nick), p->GetNickName());
 
 	if (entry->iMode == CVAR_MODE_MUSTNOTEXIST)
 	{
@@ -214,10 +219,13 @@ void CCvarBlock::OnCvarValue(CPlayer* p, const char* name, float value, const ch
 		// client's answer also loses its semicolons.
 		char kickText[VRL_TEXT_SIZE];
 		VrlCopyQuotable(kickText, text, VRL_TEXT_SIZE - 1, ";");
+		VrlCopyPrintable(kickText, sizeof(kickText), kickText);
 		p->Kick("Detected: %s %s;allowed: %s", entry->szName, kickText, entry->szValue);
 	}
 	else if (m_iAction == CVAR_ACTION_ANNOUNCE)
 	{
-		m_pPlugin->HudPrintfAll("[Vorlin] %s uses \"%s %s\"", nick, entry->szName, text);
+		char printable[VRL_TEXT_SIZE];
+		VrlCopyPrintable(printable, sizeof(printable), text);
+		m_pPlugin->HudPrintfAll("[Vorlin] %s uses \"%s %s\"", nick, entry->szName, printable);
 	}
 }

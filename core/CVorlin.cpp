@@ -7,13 +7,14 @@
 #include "TextLine.h"
 #include "Version.h"
 
+#include <float.h>
 #include <string.h>
 
 CVorlin g_CVorlin;
 
 CVorlin::CVorlin()
 	: m_pPlugin(0), m_pAntiWallhack(0), m_pAntiNoFlash(0), m_pCvarBlock(0), m_pUpdateSystem(0),
-	  m_pRconLock(0), m_bInited(false)
+	  m_pRconLock(0), m_bInited(false), m_flLastFrameTime(0.0f)
 {
 }
 
@@ -59,6 +60,12 @@ void CVorlin::OnRunFrame()
 		m_pRconLock->InitLate(m_pPlugin);
 		m_bInited = true;
 	}
+	// A clock that went back started a new map: a flash reported on the
+	// earlier one ends with it.
+	float now = m_pPlugin->GetTime();
+	if (now < m_flLastFrameTime)
+		m_pAntiNoFlash->ClearCache();
+	m_flLastFrameTime = now;
 	m_pAntiWallhack->RunFrame();
 	m_pCvarBlock->RunFrame();
 	m_pRconLock->RunFrame();
@@ -107,13 +114,23 @@ bool CVorlin::OnClientCommand(CPlayer* p)
 	return true;
 }
 
+// The interpolation time the prediction may use: the client's answer, but
+// no more than an honest client can have, and the default for an answer no
+// client can have (negative, infinite or not a number).
+static float HonestInterp(float value)
+{
+	if (!(value >= 0.0f) || value > FLT_MAX)
+		return VRL_INTERP_DEFAULT;
+	return value < VRL_INTERP_MAX ? value : VRL_INTERP_MAX;
+}
+
 void CVorlin::OnCvarValue(CPlayer* p, const char* name, float value, const char* text, bool ok)
 {
 	if (!p || !p->m_bInUse)
 		return;
 	if (strcmp(name, VRL_INTERP_CVAR) == 0)
 	{
-		p->m_flInterp = value;
+		p->m_flInterp = HonestInterp(value);
 		return;
 	}
 	m_pCvarBlock->OnCvarValue(p, name, value, text, ok);

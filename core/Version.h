@@ -14,11 +14,17 @@
 #define VRL_VERSION_FORMAT "version %s (rev%d)\ncompiled %s, %s"
 #endif
 
+// The interpolation variable, the most an honest client of the engine can
+// have in it (GoldSrc clients keep ex_interp at most 0.1 s; Source's
+// cl_interp is bounded to 0.5 s by the client itself) and its default.
 #if defined(VRL_ENGINE_SOURCE)
 #define VRL_INTERP_CVAR "cl_interp"
+#define VRL_INTERP_MAX 0.5f
 #else
 #define VRL_INTERP_CVAR "ex_interp"
+#define VRL_INTERP_MAX 0.1f
 #endif
+#define VRL_INTERP_DEFAULT 0.1f
 
 #define VRL_AUTHOR_TEXT "Vorlin anti-cheat by the Vorlin developers"
 #define VRL_URL_TEXT "https://vorlin.invalid/"

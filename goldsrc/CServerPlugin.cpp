@@ -2,10 +2,12 @@
 
 #include "CMessageSystem.h"
 #include "CPassOn.h"
+#include "CPendingQueries.h"
 #include "CPlayer.h"
 #include "CPlayerManager.h"
 #include "CRayTrace.h"
 #include "CVorlin.h"
+#include "ClientText.h"
 #include "QuotedLine.h"
 #include "TextLine.h"
 #include "Version.h"
@@ -24,6 +26,10 @@ cvar_t vrl = { "vorlin_version", VRL_VERSION, 0, 0.0f, 0 };
 // The first-time set-up has run: the core exists from here on. Events that
 // come before the first map start reach only the game.
 static bool loaded;
+
+// The queries sent to each client: only an answer to one of them reaches
+// the core.
+static CPendingQueries s_Queries;
 
 void CServerPlugin::PrintfConsole(const char* fmt, ...)
 {
@@ -74,6 +80,8 @@ void CServerPlugin::Init()
 	g_engfuncs.pfnCVarRegister(&vrl);
 	m_pGlobals = gpGlobals;
 	g_CPlayerManager.OnInit();
+	if (!s_Queries.Init(g_CPlayerManager.m_iMaxClients))
+		PrintfConsole("[VRL] out of memory for the cvar queries: no answer is taken");
 	CMessageSystem::Reset();
 	g_CVorlin.Init(this);
 	loaded = true;
@@ -89,6 +97,7 @@ void CServerPlugin::QueryCvar(CPlayer* p, const char* name, int requestId)
 	if (!p || !p->m_bInUse || !p->m_pEdict)
 		return;
 	g_engfuncs.pfnQueryClientCvarValue2(p->m_pEdict, name, requestId);
+	s_Queries.Asked(p->m_iIndex, name, requestId);
 }
 
 void CServerPlugin::RegisterCommandCallback(const char* name, void (*handler)())
@@ -208,7 +217,10 @@ void CServerPlugin::ClientDisconnect(edict_t* pEntity)
 	if (loaded)
 	{
 		// The core drops its state while the record is still filled.
-		g_CVorlin.OnLeaveGame(g_CPlayerManager.FindByEdict(pEntity));
+		CPlayer* player = g_CPlayerManager.FindByEdict(pEntity);
+		g_CVorlin.OnLeaveGame(player);
+		if (player)
+			s_Queries.ForgetSlot(player->m_iIndex);
 		g_CPlayerManager.OnClientDisconnect(pEntity);
 	}
 	CPassOn::ClientDisconnect(pEntity);
@@ -243,22 +255,26 @@ int CServerPlugin::CheckTransmit(entity_state_t* state, int e, edict_t* ent, edi
 }
 
 // The work of the answer handler; the game's own answer handler never runs.
-static void TakeCvarAnswer(const edict_t* pEnt, const char* cvarName, const char* value)
+static void TakeCvarAnswer(const edict_t* pEnt, int requestID, const char* cvarName, const char* value)
 {
-	if (!cvarName || !value)
-		return;
-	if (IsBadAnswer(value))
+	if (!cvarName || !value || !pEnt)
 		return;
 	if (!loaded)
 		return;
-	float number = (float)strtod(value, 0);
-	CPlayer* player = pEnt ? PlayerOfEdict(pEnt) : 0;
+	// An answer nobody asked for, or a second one to the same query, is
+	// dropped: it is no client's answer to the check.
+	CPlayer* player = PlayerOfEdict(pEnt);
+	if (!player || !s_Queries.Answered(player->m_iIndex, cvarName, requestID))
+		return;
+	if (IsBadAnswer(value))
+		return;
+	float number = VrlReadFloat(value);
 	g_CVorlin.OnCvarValue(player, cvarName, number, value, true);
 }
 
 void CServerPlugin::OnQueryCvarValueFinished(const edict_t* pEnt, int requestID,
 	const char* cvarName, const char* value)
 {
-	TakeCvarAnswer(pEnt, cvarName, value);
+	TakeCvarAnswer(pEnt, requestID, cvarName, value);
 	CPassOn::Supersede();
 }

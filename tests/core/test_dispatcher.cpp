@@ -3,6 +3,7 @@
 #include "CCommandCallback.h"
 #include "CPlayerManager.h"
 
+#include <math.h>
 #include <string.h>
 
 namespace
@@ -223,6 +224,57 @@ TEST_F(DispatcherTest, JoinClearsAFlashButDoesNotTouchTheCvarCheck)
 	Join(2, At("w2", 1, -300));
 	EXPECT_EQ(Core().m_AntiNoFlash.m_pflFlashEnd[2], 0.0f);
 	EXPECT_EQ(Core().m_CvarBlock.m_piPending[2], 5);
+}
+
+// The prediction uses no more interpolation than an honest client can have,
+// and the default for an answer no client can have.
+TEST_F(DispatcherTest, InterpolationAnswerIsBoundedToWhatAClientCanHave)
+{
+	CPlayer* p = Join(1, At("w1", 1, -200));
+	struct Case
+	{
+		float flAnswer;
+		float flKept;
+	} cases[] = {
+		{ 0.0f, 0.0f },
+		{ 0.05f, 0.05f },
+		{ 0.1f, 0.1f },
+		{ 0.5f, 0.1f },
+		{ 3.0f, 0.1f },
+		{ 1e30f, 0.1f },
+		{ -0.01f, 0.1f },
+		{ -1e30f, 0.1f },
+		{ NAN, 0.1f },
+		{ INFINITY, 0.1f },
+		{ -INFINITY, 0.1f },
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.flAnswer);
+		p->m_flInterp = 0.07f;
+		Core().OnCvarValue(p, "ex_interp", c.flAnswer, "x", true);
+		EXPECT_FLOAT_EQ(p->m_flInterp, c.flKept);
+	}
+}
+
+// The clock starts again with every map; a flash that began on the map
+// before ends with it, also for a player whose join is not told again.
+TEST_F(DispatcherTest, FlashEndsWithTheMapItBeganOn)
+{
+	CPlayer* p = Join(1, At("w1", 1, -200));
+	Server().AdvanceTime(500.0f);
+	Frame();
+	Core().OnPlayerFlash(p, Server().GetTime() + 10.0f);
+	Frame();
+	EXPECT_TRUE(Core().m_AntiNoFlash.IsPlayerFlashed(p));
+	Server().m_flTime = 1.0f;
+	EXPECT_TRUE(Core().m_AntiNoFlash.IsPlayerFlashed(p)) << "before the new map's first frame";
+	Frame();
+	EXPECT_FALSE(Core().m_AntiNoFlash.IsPlayerFlashed(p));
+	// A flash of the new map counts as on the first.
+	Core().OnPlayerFlash(p, Server().GetTime() + 1.0f);
+	Frame();
+	EXPECT_TRUE(Core().m_AntiNoFlash.IsPlayerFlashed(p));
 }
 
 TEST_F(DispatcherTest, InterpolationAnswerGoesToThePlayerRecordOnly)

@@ -8,22 +8,6 @@
 
 namespace
 {
-enum
-{
-	TEAM_T = 1,
-	TEAM_CT = 2,
-	// The pair memory of the wall check is swept within six frames.
-	SWEEP_FRAMES = 8,
-};
-
-// A wall across the x axis between x 200 and 300.
-void BuildWall(CGoldSrcSim& sim)
-{
-	const float mins[3] = { 200.0f, -200.0f, -1000.0f };
-	const float maxs[3] = { 300.0f, 200.0f, 1000.0f };
-	ASSERT_NE(sim.AddWorldBox(mins, maxs), SIM_NO_BOX);
-}
-
 bool OnlySelfSent(const CGoldSrcSim& sim, int viewer)
 {
 	std::vector<int> sent = sim.LastSentPlayers(viewer);

@@ -261,12 +261,11 @@ TEST_P(ShimMissingTest, IsLoggedAndTheServerRuns)
 	ASSERT_GT(a, 0);
 	ASSERT_GT(b, 0);
 	m_Sim.RenameClient(b, "b2");
+	m_Sim.SetClientCvar(a, "gl_picmip", "5");
 	m_Sim.RunFrames(20);
 	m_Sim.ClientCommand(a, "vorlin version");
 	m_Sim.ClientCommand(a, "say hello");
 	EXPECT_TRUE(ClientWasPrinted(a, "version 1.4.1.2b (rev1728) (STANDALONE)"));
-	m_Sim.InjectCvarAnswer(a, 0, "gl_picmip", "5");
-	m_Sim.RunFrames(2);
 	EXPECT_EQ(CountChatLines("[Vorlin] a uses \"gl_picmip 5\""), 1);
 	EXPECT_TRUE(m_Sim.DisconnectClient(b));
 	EXPECT_TRUE(m_Sim.StartMap("de_e2e2"));
@@ -336,4 +335,23 @@ TEST_F(ShimTest, EveryListedNameIsExported)
 	}
 	EXPECT_EQ(count, 3453);
 	EXPECT_TRUE(missing.empty()) << missing.size() << " missing, first " << missing[0];
+}
+
+// After the unload a console line names no command of the library: the
+// engine finds nothing to call instead of code that is no longer mapped.
+TEST_F(ShimTest, UnloadWithdrawsTheConsoleCommands)
+{
+	LoadAndStart();
+	const std::vector<std::string> commands = m_Sim.RegisteredCommands();
+	ASSERT_EQ(commands.size(), 9u);
+	m_Sim.Unload();
+	for (const std::string& name : commands)
+	{
+		SCOPED_TRACE(name);
+		EXPECT_FALSE(m_Sim.HasServerCommand(name.c_str()));
+		m_Sim.ClearRecords();
+		m_Sim.ServerConsole((name + " 1").c_str());
+		EXPECT_EQ(m_Sim.ConsoleText(), "Unknown command: " + name + "\n");
+	}
+	EXPECT_TRUE(m_Sim.RegisteredCommands().empty());
 }

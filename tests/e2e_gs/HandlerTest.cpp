@@ -71,9 +71,9 @@ TEST_F(ShimTest, CvarAnswersReachTheCoreOnlyWithAValue)
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.pszValue);
+		m_Sim.SetClientCvar(a, "e2e_rate", c.pszValue);
 		m_Sim.ClearRecords();
-		m_Sim.InjectCvarAnswer(a, 7, "e2e_rate", c.pszValue);
-		m_Sim.RunFrames(2);
+		ASSERT_TRUE(RunUntilAnswered(a, "e2e_rate"));
 		std::string line = std::string("[Vorlin] a uses \"e2e_rate ") + c.pszValue + "\"";
 		EXPECT_EQ(CountChatLines(line), c.bAnnounced ? 1 : 0);
 		EXPECT_EQ(m_Sim.ChatLines().size(), c.bAnnounced ? 1u : 0u);
@@ -187,6 +187,30 @@ TEST_F(ShimTest, DisconnectEndsThePlayersQueryCycle)
 	m_Sim.ClearRecords();
 	m_Sim.RunFrames(20); // well within the 4.4 s until the slot's next cycle
 	EXPECT_EQ(cvarQueries(b), 0);
+}
+
+// An entry removed while a player's query cycle runs is not asked any more:
+// the cycle counts down over the table as it stands.
+TEST_F(ShimTest, RemovedEntryIsNotAskedByTheRunningCycle)
+{
+	LoadAndStart();
+	m_Sim.ServerConsole("vrl_registercvar zz_extra 1 0");
+	int a = Join("a");
+	m_Sim.SetClientCvar(a, "zz_extra", "2");
+	m_Sim.RunFrame(); // the cycle starts at the last position, zz_extra's
+	m_Sim.ClearRecords();
+	m_Sim.ServerConsole("vrl_listcvars");
+	ASSERT_EQ(CountConsole("[14] zz_extra 1 0"), 1);
+	m_Sim.ServerConsole("vrl_removecvar 14");
+	m_Sim.RunFrames(20);
+	std::vector<std::string> asked;
+	for (const SimCvarQuery& query : m_Sim.CvarQueries())
+		if (query.iSlot == a && query.strName != "ex_interp")
+			asked.push_back(query.strName);
+	ASSERT_EQ(asked.size(), 14u);
+	EXPECT_EQ(asked.front(), "texgamma");
+	EXPECT_EQ(asked.back(), "cl_lc");
+	EXPECT_TRUE(m_Sim.ChatLines().empty());
 }
 
 struct FadeCase

@@ -14,6 +14,13 @@
 #include <dlfcn.h>
 #endif
 
+void BuildWall(CGoldSrcSim& sim)
+{
+	const float mins[3] = { 200.0f, -200.0f, -1000.0f };
+	const float maxs[3] = { 300.0f, 200.0f, 1000.0f };
+	ASSERT_NE(sim.AddWorldBox(mins, maxs), SIM_NO_BOX);
+}
+
 SimConfig ShimTest::DefaultConfig()
 {
 	SimConfig config;
@@ -57,6 +64,21 @@ int ShimTest::Join(const char* name, int team)
 void* ShimTest::ShimSymbol(const char* name) const
 {
 	return VrlDlSym(m_Sim.LibraryHandle(), name);
+}
+
+bool ShimTest::RunUntilAnswered(int slot, const char* name, int maxFrames)
+{
+	size_t seen = m_Sim.CvarAnswers().size();
+	for (int frame = 0; frame < maxFrames; frame++)
+	{
+		m_Sim.RunFrame();
+		const std::vector<SimCvarAnswer>& answers = m_Sim.CvarAnswers();
+		for (size_t i = seen; i < answers.size(); i++)
+			if (answers[i].iSlot == slot && answers[i].strName == name)
+				return true;
+		seen = answers.size();
+	}
+	return false;
 }
 
 int ShimTest::CountChatLines(const std::string& text) const

@@ -14,6 +14,17 @@
 #include <string>
 #include <vector>
 
+enum
+{
+	TEAM_T = 1,
+	TEAM_CT = 2,
+	// The pair memory of the wall check is swept within six frames.
+	SWEEP_FRAMES = 8,
+};
+
+// A wall across the x axis between x 200 and 300.
+void BuildWall(CGoldSrcSim& sim);
+
 class ShimTest : public ::testing::Test
 {
 protected:
@@ -32,6 +43,10 @@ protected:
 
 	// An export of the shim, looked up as the engine does.
 	void* ShimSymbol(const char* name) const;
+
+	// Runs frames until the client has answered a query of name (at most
+	// maxFrames); false when no answer came.
+	bool RunUntilAnswered(int slot, const char* name, int maxFrames = 1000);
 
 	int CountChatLines(const std::string& text) const;
 	bool ClientWasPrinted(int slot, const std::string& part) const;
