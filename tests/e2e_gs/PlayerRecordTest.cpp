@@ -6,24 +6,8 @@
 
 namespace
 {
-enum
-{
-	TEAM_T = 1,
-	TEAM_CT = 2,
-	// The pair memory of the wall check is swept within six frames.
-	SWEEP_FRAMES = 8,
-};
-
 // The wall check asks every client, bots included, for this one.
 const char INTERP_CVAR[] = "ex_interp";
-
-// A wall across the x axis between x 200 and 300.
-void BuildWall(CGoldSrcSim& sim)
-{
-	const float mins[3] = { 200.0f, -200.0f, -1000.0f };
-	const float maxs[3] = { 300.0f, 200.0f, 1000.0f };
-	ASSERT_NE(sim.AddWorldBox(mins, maxs), SIM_NO_BOX);
-}
 
 // Runs a sweep of the pair memory, then expects the same decision for the
 // pair in every frame of another sweep.
