@@ -4,6 +4,7 @@
 #include "CPlayerManager.h"
 #include "CRayTrace.h"
 #include "CVorlin.h"
+#include "ClientText.h"
 #include "SourceGlobals.h"
 #include "SourceHooks.h"
 
@@ -94,7 +95,7 @@ void CServerPlugin::OnCvarAnswer(edict_t* edict, EQueryCvarValueStatus status, c
 	if (!s_bStarted || !name)
 		return;
 	const char* text = value ? value : "";
-	float number = static_cast<float>(atof(text));
+	float number = VrlReadFloat(text);
 	g_CVorlin.OnCvarValue(PlayerOf(edict), name, number, text, status != eQueryCvarValueStatus_CvarNotFound);
 }
 
