@@ -20,7 +20,8 @@ int g_iErrno;
 char g_szDecimalPoint[] = ".";
 char g_szEmpty[] = "";
 
-struct lconv MakeCLocale()
+// Built at compile time: the locale holds before any constructor has run.
+constexpr struct lconv MakeCLocale()
 {
 	struct lconv l = {};
 	l.decimal_point = g_szDecimalPoint;
