@@ -71,10 +71,7 @@ void CAntiNoFlash::Unload()
 
 bool CAntiNoFlash::IsPlayerFlashed(CPlayer* p)
 {
-	if (!IsEnabled() || !m_pflFlashEnd)
-		return false;
-	// Written as "later than now" so that a NaN entry counts as not flashed.
-	return m_pflFlashEnd[p->m_iIndex] > m_pPlugin->GetTime();
+	return IsFlashedNow(p);
 }
 
 void CAntiNoFlash::OnPlayerFlash(CPlayer* p, float flashEnd)

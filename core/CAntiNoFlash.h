@@ -1,7 +1,9 @@
 #ifndef VRL_CANTINOFLASH_H
 #define VRL_CANTINOFLASH_H
 
+#include "CPlayer.h"
 #include "CSubSystem.h"
+#include "IServerPlugin.h"
 
 // Keeps per slot the server time until which the player is fully flashed.
 class CAntiNoFlash : public CSubSystem
@@ -20,6 +22,14 @@ public:
 	void Unload() override;
 
 	virtual bool IsPlayerFlashed(CPlayer* p);
+	// The same without a virtual call, for the transmit check of every pair.
+	bool IsFlashedNow(CPlayer* p)
+	{
+		if (!m_bEnabled || !m_pflFlashEnd)
+			return false;
+		// Written as "later than now" so that a NaN entry counts as not flashed.
+		return m_pflFlashEnd[p->m_iIndex] > m_pPlugin->GetTime();
+	}
 	virtual void OnPlayerFlash(CPlayer* p, float flashEnd);
 
 	void AddCache(int index, float flashEnd);

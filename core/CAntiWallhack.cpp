@@ -142,89 +142,131 @@ void CAntiWallhack::RunFrame()
 	}
 }
 
-void CAntiWallhack::InterpolateOrigin(CPlayer* viewer, CPlayer* target, float* outTarget, float* outEye, bool addInterp)
+// The prediction time of a viewer: his latency, capped, and, for the eye,
+// his interpolation.
+static float PredictionTime(CPlayer* viewer, int ping, bool addInterp)
 {
-	// Both predictions use the viewer's latency and interpolation: it is his
-	// picture of the world that is being judged.
-	int ping = viewer->GetPing();
 	if (ping > MAX_PREDICTED_PING)
 		ping = MAX_PREDICTED_PING;
 	float t = ping / 1000.0f;
 	if (addInterp)
 		t += viewer->m_flInterp;
+	return t;
+}
 
-	if (outTarget)
-	{
-		const float* origin = target->m_pvecOrigin;
-		const float* velocity = target->m_pvecVelocity;
+static void PredictTarget(CPlayer* viewer, CPlayer* target, float t, float* outTarget)
+{
+	const float* origin = target->m_pvecOrigin;
+	const float* velocity = target->m_pvecVelocity;
 #if defined(VRL_ENGINE_SOURCE)
-		// Source clients draw others where they were, interpolation behind.
-		float back = t + viewer->m_flInterp;
-		for (int k = 0; k < 3; k++)
-			outTarget[k] = origin[k] - velocity[k] * back;
+	// Source clients draw others where they were, interpolation behind.
+	float back = t + viewer->m_flInterp;
+	for (int k = 0; k < 3; k++)
+		outTarget[k] = origin[k] - velocity[k] * back;
 #else
-		for (int k = 0; k < 3; k++)
-			outTarget[k] = origin[k] + velocity[k] * t;
+	for (int k = 0; k < 3; k++)
+		outTarget[k] = origin[k] + velocity[k] * t;
 #endif
+}
+
+static void PredictEye(const float* eye, CPlayer* viewer, float t, float* outEye)
+{
+	const float* velocity = viewer->m_pvecVelocity;
+	for (int k = 0; k < 3; k++)
+		outEye[k] = eye[k] + velocity[k] * t;
+}
+
+void CAntiWallhack::InterpolateOrigin(CPlayer* viewer, CPlayer* target, float* outTarget, float* outEye, bool addInterp)
+{
+	// Both predictions use the viewer's latency and interpolation: it is his
+	// picture of the world that is being judged.
+	float t = PredictionTime(viewer, viewer->GetPing(), addInterp);
+	if (outTarget)
+		PredictTarget(viewer, target, t, outTarget);
+	if (outEye)
+		PredictEye(viewer->GetEyeOrigin(), viewer, t, outEye);
+}
+
+// The traces of one pair, apart from the cheap tests before them, so that
+// the many pairs those decide pay nothing for this part's frame.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+static bool LinesBlocked(CAntiWallhack* wh, CPlayer* viewer, CPlayer* target)
+{
+	// What the viewer's side of every line needs, once per test rather than
+	// once per line: his latency, the start of his lines and his predicted
+	// eye, as InterpolateOrigin gives it.
+	int ping = viewer->GetPing();
+	float start[3];
+	const float* from = CRayTrace::StartOf(viewer);
+	for (int k = 0; k < 3; k++)
+		start[k] = from[k];
+	float eye[3];
+	PredictEye(viewer->GetEyeOrigin(), viewer, PredictionTime(viewer, ping, true), eye);
+	float predicted[3];
+	PredictTarget(viewer, target, PredictionTime(viewer, ping, false), predicted);
+
+	const float* origin = target->m_pvecOrigin;
+	const float* mins = target->GetMins();
+	const float* maxs = target->GetMaxs();
+	float* predictedCorner = wh->m_vecPredictedCorner;
+	float* currentCorner = wh->m_vecCurrentCorner;
+
+	// The 17 lines in their order: for each corner of the box (bit k of
+	// the corner picks the minimum of axis k, else the maximum) from the
+	// predicted eye to the predicted corner and from the eye to the corner
+	// where it is now; last from the eye to the target's origin. One call
+	// of the walk, so that it is compiled into this loop.
+	CRayTrace trace;
+	for (int line = 0; line < 17; line++)
+	{
+		const float* lineStart = start;
+		const float* lineEnd = origin;
+		if (line < 16)
+		{
+			int corner = line >> 1;
+			if ((line & 1) == 0)
+			{
+				for (int k = 0; k < 3; k++)
+				{
+					float offset = (corner & (1 << k)) ? mins[k] : maxs[k];
+					predictedCorner[k] = predicted[k] + offset;
+					currentCorner[k] = origin[k] + offset;
+				}
+				lineStart = eye;
+				lineEnd = predictedCorner;
+			}
+			else
+				lineEnd = currentCorner;
+		}
+		if (!trace.TraceWall(lineStart, lineEnd, viewer))
+			return false;
 	}
 
-	if (outEye)
-	{
-		const float* eye = viewer->GetEyeOrigin();
-		const float* velocity = viewer->m_pvecVelocity;
-		for (int k = 0; k < 3; k++)
-			outEye[k] = eye[k] + velocity[k] * t;
-	}
+	int pingDiff = ping - target->GetPing();
+	float interpDiff = viewer->m_flInterp - target->m_flInterp;
+	if (abs(pingDiff) < ALIKE_PING && fabsf(interpDiff) < ALIKE_INTERP)
+		wh->m_ppbRecheck[viewer->m_iIndex][target->m_iIndex] = 0;
+	return true;
 }
 
 bool CAntiWallhack::CheckWall(CPlayer* viewer, CPlayer* target)
 {
-	if (!IsEnabled())
+	if (!CSubSystem::IsEnabled())
 		return false;
 	if (viewer->GetTeamNum() == target->GetTeamNum())
 		return false;
 	if (!m_ppbRecheck)
 		return false;
 
-	int v = viewer->m_iIndex;
-	int w = target->m_iIndex;
 	// Both directions must have been found hidden: one alone may come from
 	// the other player's different latency.
 #ifndef VRL_BENCH_NO_PAIR_MEMORY // defined only by the benchmark's comparison build
+	int v = viewer->m_iIndex;
+	int w = target->m_iIndex;
 	if (m_ppbRecheck[v][w] == 0 && m_ppbRecheck[w][v] == 0)
 		return true;
 #endif
-
-	float eye[3];
-	float predicted[3];
-	InterpolateOrigin(viewer, 0, 0, eye, true);
-	InterpolateOrigin(viewer, target, predicted, 0, false);
-
-	const float* origin = target->m_pvecOrigin;
-	const float* mins = target->GetMins();
-	const float* maxs = target->GetMaxs();
-
-	CRayTrace trace;
-	for (int i = 0; i < 8; i++)
-	{
-		// Bit k of i picks the minimum of axis k, else the maximum.
-		for (int k = 0; k < 3; k++)
-		{
-			float offset = (i & (1 << k)) ? mins[k] : maxs[k];
-			m_vecPredictedCorner[k] = predicted[k] + offset;
-			m_vecCurrentCorner[k] = origin[k] + offset;
-		}
-		if (!trace.TraceWall(eye, m_vecPredictedCorner, viewer))
-			return false;
-		if (!trace.TraceWall(viewer, m_vecCurrentCorner))
-			return false;
-	}
-	if (!trace.TraceWall(viewer, origin))
-		return false;
-
-	int pingDiff = viewer->GetPing() - target->GetPing();
-	float interpDiff = viewer->m_flInterp - target->m_flInterp;
-	if (abs(pingDiff) < ALIKE_PING && fabsf(interpDiff) < ALIKE_INTERP)
-		m_ppbRecheck[v][w] = 0;
-	return true;
+	return LinesBlocked(this, viewer, target);
 }

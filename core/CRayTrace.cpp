@@ -79,17 +79,24 @@ bool CRayTrace::TraceWallIntern(const float* start, const float* end, void* skip
 
 bool CRayTrace::DidHitWorld()
 {
-	// A hit without an entity can only be the world.
-	if (!m_pHit)
-		return true;
-	const char* name = ClassNameOf(m_pHit);
-	switch (VerdictOf(name ? name : ""))
+	// Each entity passed through leads to the next trace of the test
+	// (TraceWallIntern's steps, as a loop).
+	for (;;)
 	{
-	case VERDICT_BLOCKED:
-		return true;
-	case VERDICT_CLEAR:
-		return false;
-	default:
-		return TraceWallIntern(m_pvecEndPos, m_pvecTarget, m_pHit);
+		// A hit without an entity can only be the world.
+		if (!m_pHit)
+			return true;
+		const char* name = ClassNameOf(m_pHit);
+		int verdict = VerdictOf(name ? name : "");
+		if (verdict == VERDICT_BLOCKED)
+			return true;
+		if (verdict == VERDICT_CLEAR)
+			return false;
+		if (m_iDepth < 0 || m_iDepth >= MAX_TRACES)
+			return true;
+		m_iDepth++;
+		TraceLine(m_pvecEndPos, m_pvecTarget, m_pHit);
+		if (!(m_flFraction < 1.0f))
+			return false;
 	}
 }

@@ -164,7 +164,7 @@ bool CVorlin::CheckTransmit(CPlayer* viewer, int entIndex)
 		if (watched && !viewer->IsSolid())
 			viewer = watched;
 	}
-	if (m_pAntiNoFlash->IsPlayerFlashed(viewer))
+	if (m_pAntiNoFlash->IsFlashedNow(viewer))
 		return false;
 	return !m_pAntiWallhack->CheckWall(viewer, target);
 }

@@ -15,6 +15,7 @@
 
 #include <ctype.h>
 #include <stdarg.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -177,6 +178,32 @@ static CPlayer* PlayerOfEdict(const edict_t* pEntity)
 	return g_CPlayerManager.GetPlayerByIndex(g_engfuncs.pfnIndexOfEdict(pEntity));
 }
 
+// The engine's edict list of the running map and its client count: an
+// edict of a client or the world has its place in the list as index, which
+// is what pfnIndexOfEdict answers, without the call.
+static uintptr_t s_uEdictList;
+static uint32_t s_uEdictClients;
+
+static void KeepEdictList(const edict_t* list, int clientMax)
+{
+	s_uEdictList = (uintptr_t)list;
+	s_uEdictClients = list && clientMax > 0 ? (uint32_t)clientMax : 0;
+}
+
+static int IndexOfClientEdict(const edict_t* edict)
+{
+	static_assert(sizeof(edict_t) == 4 * 201, "the division below is by the engine's edict size");
+	// An exact division by 804: a quarter of the offset (any low bit rotated
+	// to the top) times the inverse of 201 modulo 2^32 is the place of an
+	// edict; every other offset gives a number far beyond the clients.
+	uint32_t offset = (uint32_t)((uintptr_t)edict - s_uEdictList);
+	uint32_t quarter = (offset >> 2) | (offset << 30);
+	uint32_t index = quarter * 0x028C1979u;
+	if (index <= s_uEdictClients)
+		return (int)index;
+	return g_engfuncs.pfnIndexOfEdict(edict);
+}
+
 // Each handler ends by passing the call on (CPassOn: the game's entry in
 // the shim, MRES_IGNORED in the Metamod form) or by keeping it from the
 // game (CPassOn::Supersede), as its last step on every path. Before the
@@ -189,8 +216,9 @@ bool CServerPlugin::Started()
 
 void CServerPlugin::ServerActivate(edict_t* pEdictList, int edictCount, int clientMax)
 {
-	// A new map brings a new string pool.
+	// A new map brings a new string pool and edict list.
 	CRayTrace::ForgetClassNames();
+	KeepEdictList(pEdictList, clientMax);
 	g_CServerPlugin.Init();
 	CPassOn::ServerActivate(pEdictList, edictCount, clientMax);
 }
@@ -242,11 +270,16 @@ void CServerPlugin::ClientSettingsChanged(edict_t* pEntity, char* infobuffer)
 	CPassOn::ClientUserInfoChanged(pEntity, infobuffer);
 }
 
+// The call passed on is a plain call: as a jump, the compiler copies all
+// seven arguments back into their own places first.
+#if defined(__GNUC__)
+__attribute__((optimize("no-optimize-sibling-calls")))
+#endif
 int CServerPlugin::CheckTransmit(entity_state_t* state, int e, edict_t* ent, edict_t* host,
 	int hostflags, int player, unsigned char* pSet)
 {
 	if (loaded && player == 1 && host && ent &&
-		!g_CVorlin.CheckTransmit(PlayerOfEdict(host), g_engfuncs.pfnIndexOfEdict(ent)))
+		!g_CVorlin.CheckTransmit(g_CPlayerManager.GetPlayerByIndex(IndexOfClientEdict(host)), IndexOfClientEdict(ent)))
 	{
 		CPassOn::Supersede();
 		return 0;
