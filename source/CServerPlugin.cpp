@@ -70,7 +70,9 @@ void CServerPlugin::QueryCvar(CPlayer* p, const char* name, int requestId)
 {
 	if (!p || !p->m_bInUse || !isph)
 		return;
-	isph->StartQueryCvarValue(p->m_pEdict, name);
+	QueryCvarCookie_t cookie = isph->StartQueryCvarValue(p->m_pEdict, name);
+	if (cookie != InvalidQueryCvarCookie)
+		m_Queries.Asked(p->m_iIndex, name, cookie);
 }
 
 // Client text reaches the chat line through the core's announcements. The

@@ -7,6 +7,7 @@
 // listener. The engine's own server-plugin loader reaches it through
 // m_VSPCallback.
 
+#include "CPendingQueries.h"
 #include "CVSPCallback.h"
 #include "Command.h"
 #include "Convar.h"
@@ -94,7 +95,8 @@ public:
 	// The event operations both entries share.
 	static void CheckCommand(edict_t* edict, const CCommand& args);
 	static bool OnClientCommand(edict_t* edict, const CCommand& args);
-	static void OnCvarAnswer(edict_t* edict, EQueryCvarValueStatus status, const char* name, const char* value);
+	static void OnCvarAnswer(QueryCvarCookie_t cookie, edict_t* edict, EQueryCvarValueStatus status,
+		const char* name, const char* value);
 	static void OnClientDisconnect(edict_t* edict);
 	static void OnGameFrame();
 	static void OnServerActivate();
@@ -109,6 +111,8 @@ public:
 	int m_iFlashMaxAlphaOffset;
 	CVSPCallback m_VSPCallback;
 	bool m_bMetamod;
+	// The queries sent and not answered yet, by the engine's cookie.
+	CPendingQueries m_Queries;
 
 	static CCommand m_pBuf;
 	static bool m_bHooksLoaded;

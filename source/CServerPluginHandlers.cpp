@@ -58,6 +58,8 @@ void CServerPlugin::Init()
 	m_pGlobals = m_bMetamod ? m_pSmmAPI->GetCGlobals() : ipim->GetGlobalVars();
 	gpGlobals = m_pGlobals;
 	g_CPlayerManager.OnInit();
+	if (!m_Queries.Init(g_CPlayerManager.m_iMaxClients))
+		PrintfConsole("[VRL] out of memory for the cvar queries: no answer is taken");
 	g_CVorlin.Init(this);
 	m_iFlashMaxAlphaOffset = PlayerPropOffset("m_flFlashMaxAlpha");
 	m_iFlashDurationOffset = PlayerPropOffset("m_flFlashDuration");
@@ -90,19 +92,27 @@ bool CServerPlugin::OnClientCommand(edict_t* edict, const CCommand& args)
 	return false;
 }
 
-void CServerPlugin::OnCvarAnswer(edict_t* edict, EQueryCvarValueStatus status, const char* name, const char* value)
+void CServerPlugin::OnCvarAnswer(QueryCvarCookie_t cookie, edict_t* edict, EQueryCvarValueStatus status,
+	const char* name, const char* value)
 {
 	if (!s_bStarted || !name)
 		return;
+	// An answer nobody asked for, or a second one to the same query, is
+	// dropped: it is no client's answer to the check.
+	CPlayer* player = PlayerOf(edict);
+	if (!player || !g_CServerPlugin.m_Queries.Answered(player->m_iIndex, name, cookie))
+		return;
 	const char* text = value ? value : "";
 	float number = VrlReadFloat(text);
-	g_CVorlin.OnCvarValue(PlayerOf(edict), name, number, text, status != eQueryCvarValueStatus_CvarNotFound);
+	g_CVorlin.OnCvarValue(player, name, number, text, status != eQueryCvarValueStatus_CvarNotFound);
 }
 
 void CServerPlugin::OnClientDisconnect(edict_t* edict)
 {
-	if (s_bStarted)
-		g_CPlayerManager.OnClientDisconnect(edict);
+	if (!s_bStarted)
+		return;
+	g_CServerPlugin.m_Queries.ForgetSlot(IndexOf(edict));
+	g_CPlayerManager.OnClientDisconnect(edict);
 }
 
 void CServerPlugin::OnServerActivate()
@@ -174,6 +184,6 @@ void CServerPlugin::hooked_SetTransmit(CCheckTransmitInfo* info, bool always)
 void CServerPlugin::hooked_OnQueryCvarValueFinished(QueryCvarCookie_t cookie, edict_t* edict,
 	EQueryCvarValueStatus status, const char* name, const char* value)
 {
-	OnCvarAnswer(edict, status, name, value);
+	OnCvarAnswer(cookie, edict, status, name, value);
 	g_SHPtr->SetRes(SourceHook::MRES_IGNORED);
 }

@@ -163,5 +163,5 @@ PLUGIN_RESULT CVSPCallback::NetworkIDValidated(const char* userName, const char*
 void CVSPCallback::OnQueryCvarValueFinished(QueryCvarCookie_t cookie, edict_t* edict,
 	EQueryCvarValueStatus status, const char* name, const char* value)
 {
-	CServerPlugin::OnCvarAnswer(edict, status, name, value);
+	CServerPlugin::OnCvarAnswer(cookie, edict, status, name, value);
 }

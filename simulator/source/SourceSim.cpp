@@ -848,6 +848,15 @@ void CSourceSim::SetDefaultClientCvar(const char* name, const char* value)
 		m_DefaultClientCvars[name] = value ? value : "";
 }
 
+void CSourceSim::InjectCvarAnswer(int slot, int cookie, const char* name, const char* value)
+{
+	Client* client = ClientAt(slot);
+	if (!client || !client->bConnected)
+		return;
+	m_PendingAnswers.push_back(
+		PendingAnswer{ m_iFrame + 1, slot, client->iUserId, cookie, name ? name : "", true, value ? value : "" });
+}
+
 // Answers go to every server plugin listening, as the engine's do.
 void CSourceSim::DeliverAnswers()
 {
@@ -870,15 +879,18 @@ void CSourceSim::DeliverAnswers()
 		if (!client || !client->bConnected || client->iUserId != answer.iUserId)
 			continue;
 		EQueryCvarValueStatus status = eQueryCvarValueStatus_ValueIntact;
-		std::string value;
-		auto explicitStatus = client->Statuses.find(answer.strName);
-		auto known = client->Cvars.find(answer.strName);
-		if (explicitStatus != client->Statuses.end())
-			status = explicitStatus->second;
-		else if (known == client->Cvars.end())
-			status = eQueryCvarValueStatus_CvarNotFound;
-		if (status == eQueryCvarValueStatus_ValueIntact && known != client->Cvars.end())
-			value = known->second;
+		std::string value = answer.strValue;
+		if (!answer.bRaw)
+		{
+			auto explicitStatus = client->Statuses.find(answer.strName);
+			auto known = client->Cvars.find(answer.strName);
+			if (explicitStatus != client->Statuses.end())
+				status = explicitStatus->second;
+			else if (known == client->Cvars.end())
+				status = eQueryCvarValueStatus_CvarNotFound;
+			if (status == eQueryCvarValueStatus_ValueIntact && known != client->Cvars.end())
+				value = known->second;
+		}
 		m_CvarAnswers.push_back(SrcCvarAnswer{m_iFrame, answer.iSlot, answer.iCookie, answer.strName, value, status});
 		edict_t* edict = &m_Edicts[answer.iSlot];
 		ForEachPlugin([&](IServerPluginCallbacks* plugin) {

@@ -255,6 +255,8 @@ public:
 	void SetClientCvarStatus(int slot, const char* name, EQueryCvarValueStatus status);
 	void RemoveClientCvar(int slot, const char* name);
 	void SetDefaultClientCvar(const char* name, const char* value);
+	// A raw answer the client sends without being asked, on the next frame.
+	void InjectCvarAnswer(int slot, int cookie, const char* name, const char* value);
 	const std::vector<SrcCvarQuery>& CvarQueries() const { return m_CvarQueries; }
 	const std::vector<SrcCvarAnswer>& CvarAnswers() const { return m_CvarAnswers; }
 
@@ -349,6 +351,8 @@ private:
 		int iUserId;
 		int iCookie;
 		std::string strName;
+		bool bRaw = false;            // sent as it is, with strValue, unasked
+		std::string strValue;
 	};
 
 	struct PluginEntry

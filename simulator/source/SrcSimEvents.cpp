@@ -187,6 +187,6 @@ QueryCvarCookie_t CSrcSimHelpers::StartQueryCvarValue(edict_t* edict, const char
 	int cookie = m_pSim->m_iNextCookie++;
 	m_pSim->m_CvarQueries.push_back(SrcCvarQuery{m_pSim->GetFrame(), slot, cookie, name});
 	m_pSim->m_PendingAnswers.push_back(CSourceSim::PendingAnswer{
-		m_pSim->GetFrame() + m_pSim->GetConfig().iCvarAnswerDelay, slot, client->iUserId, cookie, name});
+		m_pSim->GetFrame() + m_pSim->GetConfig().iCvarAnswerDelay, slot, client->iUserId, cookie, name, false, ""});
 	return cookie;
 }

@@ -114,6 +114,66 @@ TEST_P(SrcHandlerTest, CvarAnswerStatuses)
 		EXPECT_EQ(m_Sim.IsConnected(slots[i]), !cases[i].bKicked) << cases[i].pszName;
 }
 
+// Only an answer to a query the plugin sent counts, once: fifty answers
+// nobody asked for give no chat line, and fifty copies sent with a real
+// answer, cookie and all, count as that one answer.
+TEST_P(SrcHandlerTest, UnaskedAndRepeatedAnswersAreDropped)
+{
+	LoadAndStart();
+	int alice = Join("Alice");
+	m_Sim.RunFrames(CVAR_PASS_FRAMES);
+	m_Sim.ClearRecords();
+	for (int i = 0; i < 50; i++)
+		m_Sim.InjectCvarAnswer(alice, 1 + i % 10, "sv_gravity", "600\n[ADMIN] Server closing");
+	m_Sim.RunFrames(2);
+	EXPECT_TRUE(m_Sim.ChatLines().empty());
+
+	m_Sim.SetClientCvar(alice, "sv_gravity", "600");
+	int cookie = -1;
+	for (int frame = 0; frame < 500 && cookie < 0; frame++)
+	{
+		m_Sim.RunFrame();
+		for (const SrcCvarQuery& query : m_Sim.CvarQueries())
+			if (query.iSlot == alice && query.strName == "sv_gravity")
+				cookie = query.iCookie;
+	}
+	ASSERT_GE(cookie, 0);
+	for (int i = 0; i < 50; i++)
+		m_Sim.InjectCvarAnswer(alice, cookie, "sv_gravity", "600");
+	m_Sim.RunFrames(3);
+	EXPECT_EQ(CountChatLines("[Vorlin] Alice uses \"sv_gravity 600\""), 1);
+	EXPECT_EQ(m_Sim.ChatLines().size(), 1u);
+}
+
+// The plugin hears of no join on the next map, and the clock starts again
+// there: a flash of the last map ends with it, and the cvar check and the
+// interpolation query go on at once.
+TEST_P(SrcHandlerTest, NextMapRunsAsTheFirst)
+{
+	LoadAndStart();
+	int viewer = Join("viewer", TEAM_T);
+	int enemy = Join("enemy", TEAM_CT);
+	m_Sim.SetOrigin(enemy, 0.0f, 100.0f, 0.0f);
+	// Well into the map: every timer lies far beyond the next map's clock.
+	for (int frame = 0; frame < 5000 && m_Sim.GetTime() < 20.0f; frame++)
+		m_Sim.RunFrame();
+	ASSERT_TRUE(m_Sim.Flash(viewer, 30.0f, 255.0f));
+	m_Sim.RunFrame();
+	ASSERT_FALSE(m_Sim.WasSentLastFrame(viewer, enemy));
+
+	ASSERT_TRUE(m_Sim.StartMap("de_vorlin2"));
+	m_Sim.SetOrigin(enemy, 0.0f, 100.0f, 0.0f);
+	m_Sim.ClearRecords();
+	m_Sim.RunFrames(CVAR_PASS_FRAMES);
+	EXPECT_TRUE(m_Sim.WasSentLastFrame(viewer, enemy));
+	std::set<std::string> asked;
+	for (const SrcCvarQuery& query : m_Sim.CvarQueries())
+		if (query.iSlot == viewer)
+			asked.insert(query.strName);
+	EXPECT_TRUE(asked.count("cl_interp"));
+	EXPECT_TRUE(asked.count("sv_gravity"));
+}
+
 // A full white-out blinds until the event's time plus the duration less
 // 1.8 s; any other opacity leaves a running flash alone.
 TEST_P(SrcHandlerTest, FlashRules)
