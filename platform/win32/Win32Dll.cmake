@@ -6,7 +6,6 @@
 #
 # vrl_win32_check_imports(<test-name> <target> <dll>...): a test that fails
 # unless the built library imports from exactly those DLLs.
-set(VRL_WIN32_DIR "${CMAKE_CURRENT_LIST_DIR}")
 
 function(vrl_win32_dll target)
 	target_link_options(${target} PRIVATE
@@ -24,5 +23,5 @@ function(vrl_win32_check_imports test_name target)
 		COMMAND "${CMAKE_COMMAND}"
 			"-DLIBRARY=$<TARGET_FILE:${target}>"
 			"-DALLOWED=${ARGN}"
-			-P "${VRL_WIN32_DIR}/check_imports.cmake")
+			-P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/check_imports.cmake")
 endfunction()
