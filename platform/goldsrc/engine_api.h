@@ -43,6 +43,9 @@ enum
 {
 	at_notice = 0,
 	at_console = 1,
+	at_aiconsole = 2,
+	at_warning = 3,
+	at_error = 4,
 	at_logged = 5,
 };
 

@@ -285,7 +285,7 @@ TEST_F(ShimTest, ConsoleCommandsSwitchTheModules)
 		{ "vrl_cvarcheck 0", nullptr },
 		{ "vrl_cvarcheck", "[VRL] CvarCheck is disabled" },
 		{ "vrl_rcon", "[VRL] RconLock is disabled" },
-		{ "vorlin version", "version 1.4.1.2b (rev1728) (STANDALONE)" },
+		{ "vorlin version", VRL_E2E_VERSION_REPLY },
 		{ "vrl_listcvars", "[0] cl_lc 1 0" },
 		{ "showheadrev", "Your revision: 1728\nHeadRevision: 0" },
 	};

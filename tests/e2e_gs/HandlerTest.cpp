@@ -24,7 +24,7 @@ TEST_F(ShimTest, SecondMapStartChangesNothing)
 	m_Sim.RunFrames(3);
 	const cvar_t* version = m_Sim.FindCvar("vorlin_version");
 	ASSERT_NE(version, nullptr);
-	std::vector<std::string> commands = m_Sim.RegisteredCommands();
+	std::vector<std::string> commands = LibraryCommands();
 	const std::vector<std::string> expected = { "vorlin", "vrl_listcvars", "vrl_registercvar", "vrl_removecvar",
 		"vrl_wh", "vrl_antinoflash", "vrl_cvarcheck", "showheadrev", "vrl_rcon" };
 	EXPECT_EQ(commands, expected);
@@ -35,7 +35,7 @@ TEST_F(ShimTest, SecondMapStartChangesNothing)
 	EXPECT_EQ(m_Sim.FindCvar("vorlin_version"), version);
 	EXPECT_STREQ(version->string, "1.4.1.2b");
 	EXPECT_EQ(version->flags, FCVAR_SERVER | FCVAR_SPONLY);
-	EXPECT_EQ(m_Sim.RegisteredCommands(), expected);
+	EXPECT_EQ(LibraryCommands(), expected);
 	// The default table was registered once; module states survive.
 	EXPECT_EQ(CountConsole("[VRL]Added: cl_lc 1"), 1);
 	m_Sim.ServerConsole("vrl_wh");
@@ -103,7 +103,7 @@ TEST_F(ShimTest, ClientCommandsGoToTheGameUnlessTheCoreAnswers)
 		bool bToGame;
 		const char* pszReply; // part of what the client is shown, or null
 	} cases[] = {
-		{ inGame, "vorlin version", false, "version 1.4.1.2b (rev1728) (STANDALONE)" },
+		{ inGame, "vorlin version", false, VRL_E2E_VERSION_REPLY },
 		{ inGame, "vorlin", false, "Commands:\nversion\nauthor\nurl\nshow\ncvars" },
 		{ inGame, "vorlin show", false, "AntiWH: 1" },
 		{ inGame, "vorlin cvars", false, "Blocked CVars" },

@@ -24,9 +24,15 @@ void BuildWall(CGoldSrcSim& sim)
 SimConfig ShimTest::DefaultConfig()
 {
 	SimConfig config;
+#ifdef VRL_E2E_METAMOD
+	// The host finds the stand-in and the plugin through the game directory.
+	config.strGameLibrary = VRL_METAHOST;
+	config.strGameDir = VRL_MM_GAMEDIR;
+#else
 	config.strGameLibrary = VRL_GS_SHIM;
-	config.strStandinLibrary = VRL_STANDIN_CS;
 	config.strGameDir = VRL_STANDIN_GAMEDIR;
+#endif
+	config.strStandinLibrary = VRL_STANDIN_CS;
 	config.iMaxClients = 8;
 	return config;
 }
@@ -37,6 +43,17 @@ void ShimTest::TearDown()
 	for (const std::string& error : m_Sim.Errors())
 		faults += error + "\n";
 	EXPECT_TRUE(m_Sim.Errors().empty()) << faults;
+#ifdef VRL_E2E_METAMOD
+	// The host saw every hook leave a result and nothing it does not serve.
+	typedef const char* (*HostFaultsFn)();
+	void* symbol = m_Sim.IsLoaded() ? VrlDlSym(m_Sim.LibraryHandle(), "metahost_faults") : nullptr;
+	HostFaultsFn hostFaults;
+	memcpy(&hostFaults, &symbol, sizeof(hostFaults));
+	if (hostFaults)
+	{
+		EXPECT_STREQ(hostFaults(), "");
+	}
+#endif
 }
 
 void ShimTest::Load(const SimConfig& config)
@@ -121,6 +138,17 @@ int ShimTest::CountGameCalls(int kind, int entry, int edict, int other) const
 		count++;
 	}
 	return count;
+}
+
+std::vector<std::string> ShimTest::LibraryCommands() const
+{
+	std::vector<std::string> commands;
+	for (const std::string& name : m_Sim.RegisteredCommands())
+#ifdef VRL_E2E_METAMOD
+		if (name != "meta")
+#endif
+			commands.push_back(name);
+	return commands;
 }
 
 std::vector<SimExecutedCommand> ShimTest::BufferCommands() const

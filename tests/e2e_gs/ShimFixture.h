@@ -1,8 +1,10 @@
 #ifndef VRL_E2E_SHIMFIXTURE_H
 #define VRL_E2E_SHIMFIXTURE_H
 
-// The real shim of the build (vorlin_gs, or vorlin_gs_win under wine) loaded by the GoldSrc server simulator in front of the
-// stand-in mod. Every test runs in its own process (the shim's state is
+// The real shim of the build (vorlin_gs, or vorlin_gs_win under wine) loaded
+// by the GoldSrc server simulator in front of the stand-in mod; built with
+// VRL_E2E_METAMOD, the same tests run vorlin_mm_win under our Metamod host,
+// which the simulator loads in front of the stand-in mod. Every test runs in its own process (the shim's state is
 // process-wide), starts from a loaded shim and ends by checking that the
 // simulator saw no engine fault.
 
@@ -24,6 +26,13 @@ enum
 
 // A wall across the x axis between x 200 and 300.
 void BuildWall(CGoldSrcSim& sim);
+
+// The version reply's first line: the shims mark themselves standalone.
+#ifdef VRL_E2E_METAMOD
+#define VRL_E2E_VERSION_REPLY "version 1.4.1.2b (rev1728)\n"
+#else
+#define VRL_E2E_VERSION_REPLY "version 1.4.1.2b (rev1728) (STANDALONE)"
+#endif
 
 class ShimTest : public ::testing::Test
 {
@@ -52,6 +61,8 @@ protected:
 	bool ClientWasPrinted(int slot, const std::string& part) const;
 	int CountConsole(const std::string& text) const;
 	int CountGameCalls(int kind, int entry, int edict = -2, int other = -2) const;
+	// The server commands registered, less the Metamod host's own.
+	std::vector<std::string> LibraryCommands() const;
 	// Server console commands run from the command buffer.
 	std::vector<SimExecutedCommand> BufferCommands() const;
 };

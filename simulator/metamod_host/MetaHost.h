@@ -1,0 +1,117 @@
+#ifndef VRL_METAHOST_H
+#define VRL_METAHOST_H
+
+// A Metamod host of our own, for tests: a game library that the engine loads
+// in front of the mod's real one. At GiveFnptrsToDll it loads the mod's
+// library (addons/metamod/config.ini "gamedll", else dlls/cs.dll) and the
+// plugins of addons/metamod/plugins.ini, each with GiveFnptrsToDll,
+// Meta_Query, Meta_Attach and then the getters of its META_FUNCTIONS. Every
+// game entry and engine message function it serves runs the plugins'
+// pre-hooks first and honours the result each leaves in mres. The server
+// console command "meta" loads, unloads and lists plugins at any time.
+//
+// As the real host does, a plugin's commands and variables go through the
+// host: the engine holds the host's own records, which outlive the plugin.
+// Faults of a plugin (a hook that leaves no valid result, a hook of an entry
+// the host does not serve) go to the engine as at_error alerts starting
+// with "[META] FAULT", and a test reads them all through the export
+// metahost_faults.
+
+#include "meta_api.h"
+
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+typedef HMODULE HostLibrary;
+#else
+typedef void* HostLibrary;
+#endif
+
+enum HostTable
+{
+	HOST_DLL,
+	HOST_NEWDLL,
+	HOST_ENGINE,
+};
+
+struct HostPlugin
+{
+	std::string strFile;       // as listed or typed (relative to the game directory, or absolute)
+	HostLibrary hLibrary;
+	plugin_info_t* pInfo;
+	META_FUNCTIONS Meta;
+	DLL_FUNCTIONS Dll;
+	NEW_DLL_FUNCTIONS NewDll;
+	enginefuncs_t Engine;
+	bool bDll, bNewDll, bEngine; // the plugin gave that table
+};
+
+struct HostCommand
+{
+	char* pszName;             // the host's copy, registered with the engine
+	void (*pfnHandler)();      // the plugin's; called only while valid
+	HostPlugin* pOwner;
+	bool bValid;
+};
+
+struct HostCvar
+{
+	cvar_t* pCvar;             // the host's copy, registered with the engine
+	HostPlugin* pOwner;
+	bool bValid;
+};
+
+struct CMetaHost
+{
+	enginefuncs_t Engine;      // the engine's own table
+	enginefuncs_t GameEngine;  // given to the game: the message functions served
+	enginefuncs_t PluginEngine; // given to plugins: commands and variables through the host
+	globalvars_t* pGlobals;
+	HostLibrary hGame;
+	DLL_FUNCTIONS GameDll;
+	NEW_DLL_FUNCTIONS GameNewDll;
+	gamedll_funcs_t GameFuncs;
+	meta_globals_t Globals;
+	mutil_funcs_t Util;
+	std::vector<HostPlugin*> Plugins;
+	std::vector<HostCommand> Commands;
+	std::vector<HostCvar> Cvars;
+	HostPlugin* pCalling;      // the plugin being called now, for its registrations
+	std::string strGameDir;
+	std::string strFaults;     // every fault, one per line (metahost_faults)
+};
+
+extern CMetaHost g_Host;
+
+// Console and log lines through the engine; Fault marks a plugin fault.
+void HostPrint(const char* fmt, ...);
+void HostLog(const char* fmt, ...);
+void HostFault(const char* fmt, ...);
+
+// Loading (at start-up or by "meta load") and unloading of one plugin.
+HostPlugin* HostLoadPlugin(const char* file, PLUG_LOADTIME now);
+bool HostUnloadPlugin(HostPlugin* plugin, PL_UNLOAD_REASON reason);
+void HostLoadPluginList();
+void HostMetaCommand();
+
+// The plugins' view of the engine: commands, variables and utilities.
+void HostFillPluginEngine();
+void HostFillUtil(mutil_funcs_t* util);
+void HostForgetRegistrations(HostPlugin* plugin);
+
+// The served tables, given to the engine and to the game.
+void HostFillGameDll(DLL_FUNCTIONS* table);
+void HostFillGameNewDll(NEW_DLL_FUNCTIONS* table);
+void HostFillGameEngine(enginefuncs_t* table);
+// Reports every non-null entry of a plugin's tables the host does not serve.
+void HostCheckServed(const HostPlugin* plugin);
+
+// Libraries and files: paths relative to the game directory.
+std::string HostPath(const char* file);
+HostLibrary HostOpen(const std::string& path);
+void* HostSymbol(HostLibrary library, const char* name);
+void HostClose(HostLibrary library);
+
+#endif

@@ -1,0 +1,216 @@
+// Loading and unloading plugins, the plugin list and the "meta" command.
+
+#include "MetaHost.h"
+
+#include <ctype.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+namespace
+{
+template <typename Fn>
+Fn SymbolAs(HostLibrary library, const char* name)
+{
+	void* symbol = HostSymbol(library, name);
+	Fn fn;
+	memcpy(&fn, &symbol, sizeof(fn));
+	return fn;
+}
+
+const char* LoadTimeName(PLUG_LOADTIME time)
+{
+	static const char* const names[] = { "never", "startup", "changelevel", "anytime", "pausable" };
+	return time >= PT_NEVER && time <= PT_ANYPAUSE ? names[time] : "?";
+}
+
+const char* PluginName(const HostPlugin* plugin)
+{
+	return plugin->pInfo && plugin->pInfo->name ? plugin->pInfo->name : plugin->strFile.c_str();
+}
+
+// Fails the load with a console line; the library is closed again.
+HostPlugin* Refuse(HostPlugin* plugin, const char* why)
+{
+	HostPrint("[META] cannot load %s: %s", plugin->strFile.c_str(), why);
+	HostClose(plugin->hLibrary);
+	delete plugin;
+	return nullptr;
+}
+
+// The getters in Metamod's order, each into a zero-filled table with the
+// version Metamod passes; a table counts when its getter answers non-zero.
+void FetchTables(HostPlugin* plugin)
+{
+	const META_FUNCTIONS& meta = plugin->Meta;
+	int version;
+	if (meta.pfnGetNewDLLFunctions)
+	{
+		version = GS_NEWDLL_INTERFACE_VERSION;
+		plugin->bNewDll = meta.pfnGetNewDLLFunctions(&plugin->NewDll, &version) != 0;
+	}
+	if (meta.pfnGetEntityAPI2)
+	{
+		version = GS_DLL_INTERFACE_VERSION;
+		plugin->bDll = meta.pfnGetEntityAPI2(&plugin->Dll, &version) != 0;
+	}
+	else if (meta.pfnGetEntityAPI)
+		plugin->bDll = meta.pfnGetEntityAPI(&plugin->Dll, GS_DLL_INTERFACE_VERSION) != 0;
+	if (meta.pfnGetEngineFunctions)
+	{
+		version = GS_ENGINE_INTERFACE_VERSION;
+		plugin->bEngine = meta.pfnGetEngineFunctions(&plugin->Engine, &version) != 0;
+	}
+	if (meta.pfnGetEntityAPI_Post || meta.pfnGetEntityAPI2_Post || meta.pfnGetNewDLLFunctions_Post ||
+		meta.pfnGetEngineFunctions_Post)
+		HostFault("%s gives post-call hooks, which this host does not serve", PluginName(plugin));
+	HostCheckServed(plugin);
+}
+
+HostPlugin* FindPlugin(const char* what)
+{
+	char* end = nullptr;
+	long index = strtol(what, &end, 10);
+	if (end != what && *end == '\0')
+		return index >= 1 && index <= (long)g_Host.Plugins.size() ? g_Host.Plugins[index - 1] : nullptr;
+	for (HostPlugin* plugin : g_Host.Plugins)
+		if (strcasecmp(PluginName(plugin), what) == 0 || strcasecmp(plugin->strFile.c_str(), what) == 0)
+			return plugin;
+	return nullptr;
+}
+
+void ListPlugins()
+{
+	HostPrint("Currently loaded plugins:");
+	int index = 0;
+	for (const HostPlugin* plugin : g_Host.Plugins)
+	{
+		index++;
+		HostPrint(" [%2d] %-16s %-10s RUN  %s  load %s, unload %s", index, PluginName(plugin),
+			plugin->pInfo->version ? plugin->pInfo->version : "", plugin->strFile.c_str(),
+			LoadTimeName(plugin->pInfo->loadable), LoadTimeName(plugin->pInfo->unloadable));
+	}
+	HostPrint("%d plugins", index);
+}
+} // namespace
+
+HostPlugin* HostLoadPlugin(const char* file, PLUG_LOADTIME now)
+{
+	for (const HostPlugin* loaded : g_Host.Plugins)
+		if (strcasecmp(loaded->strFile.c_str(), file) == 0)
+		{
+			HostPrint("[META] %s is loaded already", file);
+			return nullptr;
+		}
+	HostPlugin* plugin = new HostPlugin();
+	plugin->strFile = file;
+	plugin->hLibrary = HostOpen(HostPath(file));
+	if (!plugin->hLibrary)
+		return Refuse(plugin, "the library does not open");
+	GiveFnptrsToDllFn give = SymbolAs<GiveFnptrsToDllFn>(plugin->hLibrary, "GiveFnptrsToDll");
+	META_QUERY_FN query = SymbolAs<META_QUERY_FN>(plugin->hLibrary, "Meta_Query");
+	META_ATTACH_FN attach = SymbolAs<META_ATTACH_FN>(plugin->hLibrary, "Meta_Attach");
+	if (!query || !attach || !SymbolAs<META_DETACH_FN>(plugin->hLibrary, "Meta_Detach"))
+		return Refuse(plugin, "no Meta_Query, Meta_Attach or Meta_Detach");
+
+	HostPlugin* outer = g_Host.pCalling;
+	g_Host.pCalling = plugin;
+	if (give)
+	{
+		enginefuncs_t table = g_Host.PluginEngine;
+		give(&table, g_Host.pGlobals);
+		if (memcmp(&table, &g_Host.PluginEngine, sizeof(table)) != 0)
+			HostFault("%s changed the engine table given to GiveFnptrsToDll", file);
+	}
+	bool queried = query(META_INTERFACE_VERSION, &plugin->pInfo, &g_Host.Util) == 1 && plugin->pInfo;
+	g_Host.pCalling = outer;
+	if (!queried)
+		return Refuse(plugin, "Meta_Query failed");
+	if (!plugin->pInfo->ifvers || atoi(plugin->pInfo->ifvers) != atoi(META_INTERFACE_VERSION))
+		return Refuse(plugin, "built for another interface version");
+	if (plugin->pInfo->loadable < now || plugin->pInfo->loadable == PT_NEVER)
+		return Refuse(plugin, "it may not be loaded now");
+
+	g_Host.pCalling = plugin;
+	bool attached = attach(now, &plugin->Meta, &g_Host.Globals, &g_Host.GameFuncs) == 1;
+	g_Host.pCalling = outer;
+	if (!attached)
+		return Refuse(plugin, "Meta_Attach failed");
+	g_Host.pCalling = plugin;
+	FetchTables(plugin);
+	g_Host.pCalling = outer;
+	g_Host.Plugins.push_back(plugin);
+	HostPrint("[META] loaded %s (%s %s)", file, PluginName(plugin), plugin->pInfo->version ? plugin->pInfo->version : "");
+	return plugin;
+}
+
+bool HostUnloadPlugin(HostPlugin* plugin, PL_UNLOAD_REASON reason)
+{
+	if (plugin->pInfo->unloadable < PT_ANYTIME)
+	{
+		HostPrint("[META] %s may not be unloaded now", PluginName(plugin));
+		return false;
+	}
+	META_DETACH_FN detach = SymbolAs<META_DETACH_FN>(plugin->hLibrary, "Meta_Detach");
+	HostPlugin* outer = g_Host.pCalling;
+	g_Host.pCalling = plugin;
+	bool detached = detach(PT_ANYTIME, reason) == 1;
+	g_Host.pCalling = outer;
+	if (!detached)
+	{
+		HostPrint("[META] %s refused to detach", PluginName(plugin));
+		return false;
+	}
+	for (size_t i = 0; i < g_Host.Plugins.size(); i++)
+		if (g_Host.Plugins[i] == plugin)
+			g_Host.Plugins.erase(g_Host.Plugins.begin() + i);
+	HostForgetRegistrations(plugin);
+	std::string name = PluginName(plugin);
+	HostClose(plugin->hLibrary);
+	HostPrint("[META] unloaded %s", name.c_str());
+	delete plugin;
+	return true;
+}
+
+// addons/metamod/plugins.ini: "win32 <path> [description]" per plugin;
+// lines of other platforms, blank lines and comments (";", "#", "//") are
+// passed over.
+void HostLoadPluginList()
+{
+	FILE* list = fopen(HostPath("addons/metamod/plugins.ini").c_str(), "r");
+	if (!list)
+		return;
+	char line[512];
+	while (fgets(line, sizeof(line), list))
+	{
+		char platform[32], file[400];
+		if (sscanf(line, "%31s %399s", platform, file) != 2)
+			continue;
+		if (platform[0] == ';' || platform[0] == '#' || strncmp(platform, "//", 2) == 0)
+			continue;
+		if (strcmp(platform, "win32") != 0)
+			continue;
+		HostLoadPlugin(file, PT_STARTUP);
+	}
+	fclose(list);
+}
+
+void HostMetaCommand()
+{
+	const enginefuncs_t& e = g_Host.Engine;
+	const char* sub = e.pfnCmd_Argc() > 1 ? e.pfnCmd_Argv(1) : "";
+	if (strcasecmp(sub, "list") == 0)
+		ListPlugins();
+	else if (strcasecmp(sub, "load") == 0 && e.pfnCmd_Argc() > 2)
+		HostLoadPlugin(e.pfnCmd_Argv(2), PT_ANYTIME);
+	else if (strcasecmp(sub, "unload") == 0 && e.pfnCmd_Argc() > 2)
+	{
+		HostPlugin* plugin = FindPlugin(e.pfnCmd_Argv(2));
+		if (plugin)
+			HostUnloadPlugin(plugin, PNL_COMMAND);
+		else
+			HostPrint("[META] no plugin %s", e.pfnCmd_Argv(2));
+	}
+	else
+		HostPrint("usage: meta list | meta load <file> | meta unload <index, name or file>");
+}

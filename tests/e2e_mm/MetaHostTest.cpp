@@ -1,0 +1,220 @@
+// vorlin_mm_win under our Metamod host: loaded from plugins.ini at server
+// start, unloaded and loaded again in the middle of a map with "meta", and
+// nothing left behind by many such cycles. A plugin attached in the middle
+// of a map starts at the next map start; until then every hook only passes
+// the call on.
+
+#include "ShimFixture.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace
+{
+const char* const PLUGIN_FILE = "addons/vorlin/vorlin_mm_win.dll";
+
+enum
+{
+	CYCLES = 50,
+	WARM_UP_CYCLES = 3,
+};
+
+bool PluginLoaded()
+{
+	return GetModuleHandleA(VRL_MM_PLUGIN) != nullptr;
+}
+
+// Bytes in use on every heap of the process: the host's, the simulator's
+// and the plugin's (whose runtime allocates from the process heap).
+size_t HeapBytesInUse()
+{
+	HANDLE heaps[64];
+	DWORD count = GetProcessHeaps(64, heaps);
+	size_t total = 0;
+	for (DWORD i = 0; i < count && i < 64; i++)
+	{
+		if (!HeapLock(heaps[i]))
+			continue;
+		PROCESS_HEAP_ENTRY entry;
+		entry.lpData = nullptr;
+		while (HeapWalk(heaps[i], &entry))
+			if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY)
+				total += entry.cbData;
+		HeapUnlock(heaps[i]);
+	}
+	return total;
+}
+
+DWORD HandleCount()
+{
+	DWORD count = 0;
+	GetProcessHandleCount(GetCurrentProcess(), &count);
+	return count;
+}
+} // namespace
+
+class MetaHostTest : public ShimTest
+{
+protected:
+	// Two players on either side of the wall, each hidden from the other.
+	void PlaceBehindWall(int viewer, int target)
+	{
+		BuildWall(m_Sim);
+		m_Sim.SetOrigin(viewer, 0.0f, 0.0f, 0.0f);
+		m_Sim.SetOrigin(target, 500.0f, 0.0f, 0.0f);
+		m_Sim.RunFrames(SWEEP_FRAMES);
+	}
+
+	void Meta(const std::string& line)
+	{
+		m_Sim.ClearRecords();
+		m_Sim.ServerConsole(("meta " + line).c_str());
+	}
+};
+
+TEST_F(MetaHostTest, PluginListLoadsThePluginAtServerStart)
+{
+	Load(DefaultConfig());
+	EXPECT_TRUE(PluginLoaded());
+	EXPECT_TRUE(m_Sim.HasServerCommand("meta"));
+	Meta("list");
+	EXPECT_TRUE(m_Sim.ConsoleContains("Vorlin")) << m_Sim.ConsoleText();
+	EXPECT_TRUE(m_Sim.ConsoleContains("1 plugins")) << m_Sim.ConsoleText();
+	// Nothing is registered before the first map start.
+	EXPECT_FALSE(m_Sim.HasServerCommand("vorlin"));
+	ASSERT_TRUE(m_Sim.StartMap("de_e2e"));
+	EXPECT_TRUE(m_Sim.HasServerCommand("vorlin"));
+	ASSERT_NE(m_Sim.GetCvar("vorlin_version"), nullptr);
+	EXPECT_STREQ(m_Sim.GetCvar("vorlin_version"), "1.4.1.2b");
+	// The engine holds the host's copy of the variable, not the plugin's.
+	EXPECT_TRUE(FileOf(m_Sim.FindCvar("vorlin_version")).empty() ||
+		FileOf(m_Sim.FindCvar("vorlin_version")) != RealPath(VRL_MM_PLUGIN));
+}
+
+TEST_F(MetaHostTest, DetachAndAttachInTheMiddleOfAMap)
+{
+	LoadAndStart();
+	int viewer = Join("viewer", TEAM_T);
+	int target = Join("target", TEAM_CT);
+	PlaceBehindWall(viewer, target);
+	ASSERT_FALSE(m_Sim.WasSentLastFrame(viewer, target));
+
+	Meta("unload Vorlin");
+	EXPECT_TRUE(m_Sim.ConsoleContains("[META] unloaded Vorlin")) << m_Sim.ConsoleText();
+	ASSERT_FALSE(PluginLoaded());
+
+	// Whatever reaches the host now must not enter the unloaded library.
+	m_Sim.ClearRecords();
+	m_Sim.ClearGameCalls();
+	m_Sim.ServerConsole("vorlin");
+	m_Sim.ServerConsole("vrl_wh 0");
+	EXPECT_EQ(CountConsole("is not loaded"), 2) << m_Sim.ConsoleText();
+	EXPECT_EQ(m_Sim.ConsoleText().find("[VRL]"), std::string::npos);
+	ASSERT_NE(m_Sim.GetCvar("vorlin_version"), nullptr);
+	EXPECT_STREQ(m_Sim.GetCvar("vorlin_version"), "1.4.1.2b");
+	m_Sim.RunFrames(SWEEP_FRAMES);
+	EXPECT_TRUE(m_Sim.WasSentLastFrame(viewer, target));
+	EXPECT_TRUE(m_Sim.WasSentLastFrame(target, viewer));
+	m_Sim.ClientCommand(viewer, "vorlin version");
+	EXPECT_EQ(CountGameCalls(STANDIN_KIND_DLL, GS_DLL_POS(pfnClientCommand), viewer), 1);
+	EXPECT_TRUE(m_Sim.ClientPrints().empty());
+	int late = Join("late", TEAM_CT);
+	m_Sim.DisconnectClient(late);
+	m_Sim.RunFrames(2);
+	Meta("list");
+	EXPECT_TRUE(m_Sim.ConsoleContains("0 plugins")) << m_Sim.ConsoleText();
+
+	// Attached again mid-map: the hooks run, but the core waits for the next
+	// map start.
+	Meta(std::string("load ") + PLUGIN_FILE);
+	EXPECT_TRUE(m_Sim.ConsoleContains("[META] loaded")) << m_Sim.ConsoleText();
+	ASSERT_TRUE(PluginLoaded());
+	m_Sim.ClearGameCalls();
+	m_Sim.RunFrames(SWEEP_FRAMES);
+	EXPECT_TRUE(m_Sim.WasSentLastFrame(viewer, target));
+	m_Sim.ClientCommand(viewer, "vorlin version");
+	EXPECT_EQ(CountGameCalls(STANDIN_KIND_DLL, GS_DLL_POS(pfnClientCommand), viewer), 1);
+	ASSERT_TRUE(m_Sim.Flash(viewer, 0, 4 * GS_SCREENFADE_UNITS, 255));
+	m_Sim.RunFrame();
+	EXPECT_TRUE(m_Sim.WasSentLastFrame(viewer, target));
+
+	ASSERT_TRUE(m_Sim.StartMap("de_e2e_next"));
+	PlaceBehindWall(viewer, target);
+	EXPECT_FALSE(m_Sim.WasSentLastFrame(viewer, target));
+	m_Sim.ClearRecords();
+	m_Sim.ClearGameCalls();
+	m_Sim.ServerConsole("vrl_wh");
+	EXPECT_TRUE(m_Sim.ConsoleContains("[VRL] AntiWallhack is enabled")) << m_Sim.ConsoleText();
+	m_Sim.ClientCommand(viewer, "vorlin version");
+	EXPECT_TRUE(ClientWasPrinted(viewer, VRL_E2E_VERSION_REPLY));
+	EXPECT_EQ(CountGameCalls(STANDIN_KIND_DLL, GS_DLL_POS(pfnClientCommand), viewer), 0);
+}
+
+TEST_F(MetaHostTest, LoadAndUnloadRefuseWhatTheyCannotDo)
+{
+	LoadAndStart();
+	const struct
+	{
+		const char* pszLine;
+		const char* pszShown;
+	} cases[] = {
+		{ "load addons/vorlin/vorlin_mm_win.dll", "is loaded already" },
+		{ "load addons/vorlin/missing.dll", "the library does not open" },
+		{ "load dlls/cs.dll", "no Meta_Query" },
+		{ "unload 7", "no plugin 7" },
+		{ "unload nobody", "no plugin nobody" },
+		{ "frobnicate", "usage: meta" },
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.pszLine);
+		Meta(c.pszLine);
+		EXPECT_TRUE(m_Sim.ConsoleContains(c.pszShown)) << m_Sim.ConsoleText();
+	}
+	EXPECT_TRUE(PluginLoaded());
+	Meta("unload 1");
+	EXPECT_FALSE(PluginLoaded());
+}
+
+TEST_F(MetaHostTest, ManyCyclesLeaveNoHandlesOrMemoryBehind)
+{
+	LoadAndStart();
+	int viewer = Join("viewer", TEAM_T);
+	int target = Join("target", TEAM_CT);
+	size_t heapBefore = 0;
+	DWORD handlesBefore = 0;
+	// The system's socket library, which the plugin imports, stays loaded
+	// as in a server (the engine has it); wine's own loading and unloading
+	// of it is not the plugin's to count.
+	HMODULE sockets = LoadLibraryA("wsock32.dll");
+	ASSERT_NE(sockets, nullptr);
+	for (int cycle = 0; cycle < WARM_UP_CYCLES + CYCLES; cycle++)
+	{
+		// The records of one cycle at a time: their buffers reach their
+		// size in the warm-up.
+		m_Sim.ClearRecords();
+		m_Sim.ClearGameCalls();
+		if (cycle == WARM_UP_CYCLES)
+		{
+			heapBefore = HeapBytesInUse();
+			handlesBefore = HandleCount();
+		}
+		m_Sim.ServerConsole("meta unload 1");
+		ASSERT_FALSE(PluginLoaded()) << "cycle " << cycle;
+		m_Sim.ServerConsole((std::string("meta load ") + PLUGIN_FILE).c_str());
+		ASSERT_TRUE(PluginLoaded()) << "cycle " << cycle;
+		// A map start sets the core up, so each cycle allocates all of it.
+		ASSERT_TRUE(m_Sim.StartMap("de_e2e"));
+		PlaceBehindWall(viewer, target);
+		ASSERT_FALSE(m_Sim.WasSentLastFrame(viewer, target)) << "cycle " << cycle;
+	}
+	m_Sim.ClearRecords();
+	m_Sim.ClearGameCalls();
+	size_t heapAfter = HeapBytesInUse();
+	DWORD handlesAfter = HandleCount();
+	EXPECT_EQ(handlesAfter, handlesBefore);
+	// The core's per-player arrays alone are far more than this per cycle.
+	EXPECT_LE(heapAfter, heapBefore + 4096) << "heap grew from " << heapBefore << " to " << heapAfter;
+	FreeLibrary(sockets);
+}
