@@ -88,7 +88,7 @@ void CScenarioRunner::CheckValue(const ScenarioExpect& expect, ExpectState* stat
 {
 	if (state->bFailed)
 		return;
-	const char* value = m_Sim.GetCvar(expect.strName.c_str());
+	const char* value = m_pServer->GetCvar(expect.strName.c_str());
 	bool holds = value && expect.strText == value;
 	if (holds == !expect.bNever)
 		return;
@@ -106,7 +106,7 @@ void CScenarioRunner::CheckEvents(const ScenarioExpect& expect, ExpectState* sta
 	switch (expect.eKind)
 	{
 	case ScenarioExpect::KICK:
-		for (const SimKick& kick : m_FrameKicks)
+		for (const MatchKick& kick : m_FrameKicks)
 			if (kick.iSlot == expect.iViewer && Holds(kick.strReason, expect.strText))
 				hits.push_back(kick.strName + " (" + kick.strReason + ")");
 		break;

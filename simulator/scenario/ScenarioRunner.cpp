@@ -7,22 +7,24 @@
 
 namespace
 {
-// Screen-fade times are counted in 1/4096 s.
-const float FADE_UNITS = 4096.0f;
-// A fade above this alpha leaves the screen white: a full flash.
-const int FULL_FLASH_ALPHA = 250;
-// The client's interpolation variable, as the engine names it.
-const char INTERP_CVAR[] = "ex_interp";
 // Entity slots the map's crates and doors may use beside the clients.
 const int SPARE_ENTITIES = 64;
-// A text message to the middle of the screen, which the console does not show.
-const int HUD_PRINTCENTER_DEST = 4;
+
+IMatchServer* NewServer(MatchEngine engine)
+{
+#if defined(VRL_MATCH_SOURCE)
+	if (engine != MATCH_GOLDSRC)
+		return NewSourceMatchServer(engine == MATCH_SOURCE_METAMOD);
+#endif
+	return NewGoldSrcMatchServer();
+}
 } // namespace
 
 CScenarioRunner::CScenarioRunner(const Scenario& scenario, const RunOptions& options)
 	: m_Scenario(scenario), m_Options(options), m_iSlots(scenario.Server.iSlots), m_iFrames(0), m_iFrame(0),
 	  m_iNextAction(0), m_iNextProgress(0)
 {
+	m_pServer.reset(NewServer(options.eEngine));
 	m_iFrames = scenario.Server.iFrames;
 	if (m_Options.iFrames > 0 && m_Options.iFrames < m_iFrames)
 		m_iFrames = m_Options.iFrames;
@@ -41,9 +43,6 @@ CScenarioRunner::CScenarioRunner(const Scenario& scenario, const RunOptions& opt
 
 CScenarioRunner::~CScenarioRunner()
 {
-	// The library may call out while it is closed; nothing is watched then.
-	m_Sim.SetWatch(nullptr);
-	m_Sim.Unload();
 }
 
 const char* CScenarioRunner::Name(int slot) const
@@ -60,32 +59,20 @@ void CScenarioRunner::Note(int line, const std::string& text)
 
 bool CScenarioRunner::Load()
 {
-	SimConfig config;
-	config.strGameLibrary = m_Options.strShim;
-	config.strStandinLibrary = m_Options.strStandin;
-	config.strGameDir = m_Options.strGameDir;
-	config.iMaxClients = m_iSlots;
-	config.iMaxEntities = m_iSlots + 1 + static_cast<int>(m_Scenario.Boxes.size()) + SPARE_ENTITIES;
-	config.flFrameTime = m_Scenario.Server.flFrameTime;
-	config.iCvarAnswerDelay = m_Scenario.Server.iAnswerDelay;
-	// A bot's client is asked about too, so what the library decides for it shows.
-	config.bPackForBots = true;
-	m_Sim.SetWatch(this);
-	m_Sim.StartDigest();
-	if (!m_Sim.Load(config))
-	{
-		m_strLoadError = "cannot load " + m_Options.strShim + ": " + m_Sim.GetError();
+	MatchServerOptions options;
+	options.strLibrary = m_Options.strShim;
+	options.strStandin = m_Options.strStandin;
+	options.strGameDir = m_Options.strGameDir;
+	options.iSlots = m_iSlots;
+	options.iEntities = m_iSlots + 1 + static_cast<int>(m_Scenario.Boxes.size()) + SPARE_ENTITIES;
+	options.flFrameTime = m_Scenario.Server.flFrameTime;
+	options.iAnswerDelay = m_Scenario.Server.iAnswerDelay;
+	if (!m_pServer->Load(options, this, &m_strLoadError))
 		return false;
-	}
-	if (!m_Sim.HasStandin())
-	{
-		m_strLoadError = "the stand-in mod " + m_Options.strStandin + " could not be bound";
-		return false;
-	}
 	// Every client answers these unless his own line says otherwise.
 	for (const ScenarioCvar& cvar : m_Scenario.DefaultCvars)
-		m_Sim.SetDefaultClientCvar(cvar.strName.c_str(), cvar.strValue.c_str());
-	if (!m_Sim.StartMap(m_Scenario.Server.strMap.c_str()))
+		m_pServer->SetDefaultClientCvar(cvar.strName.c_str(), cvar.strValue.c_str());
+	if (!m_pServer->StartMap(m_Scenario.Server.strMap.c_str()))
 	{
 		m_strLoadError = "the map did not start";
 		return false;
@@ -97,7 +84,7 @@ void CScenarioRunner::BuildMap()
 {
 	BuildBoxes();
 	if (m_Options.bAudit)
-		m_pAudit.reset(new CHidingAudit(m_Sim.World(), m_iSlots, m_Options.iAuditGrid));
+		m_pAudit.reset(new CHidingAudit(m_pServer->World(), m_iSlots, m_Options.iAuditGrid));
 }
 
 void CScenarioRunner::BuildBoxes()
@@ -105,8 +92,8 @@ void CScenarioRunner::BuildBoxes()
 	for (const ScenarioBox& box : m_Scenario.Boxes)
 	{
 		if (box.strClass == "worldspawn")
-			m_Sim.AddWorldBox(box.vecMins, box.vecMaxs);
-		else if (m_Sim.CreateBoxEntity(box.strClass.c_str(), box.vecMins, box.vecMaxs) < 0)
+			m_pServer->AddWorldBox(box.vecMins, box.vecMaxs);
+		else if (!m_pServer->AddEntityBox(box.strClass.c_str(), box.vecMins, box.vecMaxs))
 			Note(box.iLine, "no entity left for the " + box.strClass);
 	}
 }
@@ -118,9 +105,9 @@ void CScenarioRunner::ChangeMap(const ScenarioAction& action)
 	// teams. A flash ends with the map.
 	std::vector<int> teams(m_iSlots + 1, 0);
 	for (int slot = 1; slot <= m_iSlots; slot++)
-		if (m_Sim.IsConnected(slot))
-			teams[slot] = m_Sim.GetTeam(slot);
-	if (!m_Sim.StartMap(action.strText.c_str()))
+		if (m_pServer->IsConnected(slot))
+			teams[slot] = m_pServer->GetTeam(slot);
+	if (!m_pServer->StartMap(action.strText.c_str()))
 	{
 		Note(action.iLine, "the map " + action.strText + " did not start");
 		return;
@@ -130,53 +117,33 @@ void CScenarioRunner::ChangeMap(const ScenarioAction& action)
 	for (int slot = 1; slot <= m_iSlots; slot++)
 	{
 		m_Players[slot].flFlashEnd = 0.0f;
-		if (!m_Sim.IsConnected(slot))
+		if (!m_pServer->IsConnected(slot))
 			continue;
-		m_Sim.SetTeam(slot, teams[slot]);
-		m_Sim.SetDeadFlag(slot, DEAD_NO);
-		m_Sim.SetSolid(slot, SOLID_SLIDEBOX);
-		m_Sim.SetSpectator(slot, false);
-		m_Sim.SetWatchedPlayer(slot, 0);
-		const float* pos = m_Players[slot].vecPos;
-		m_Sim.SetOrigin(slot, pos[0], pos[1], pos[2]);
+		m_pServer->Respawn(slot, teams[slot], m_Players[slot].vecPos);
 	}
 }
 
 void CScenarioRunner::SetState(const ScenarioAction& action)
 {
-	int slot = action.iClient;
-	if (action.iDeadFlag != SCENARIO_KEEP)
-		m_Sim.SetDeadFlag(slot, action.iDeadFlag);
-	if (action.iSolid != SCENARIO_KEEP)
-		m_Sim.SetSolid(slot, action.iSolid ? SOLID_SLIDEBOX : SOLID_NOT);
-	if (action.iSpectator != SCENARIO_KEEP)
-		m_Sim.SetSpectator(slot, action.iSpectator != 0);
-	if (action.iWatched != SCENARIO_KEEP)
-		m_Sim.SetWatchedPlayer(slot, action.iWatched);
+	m_pServer->SetState(action.iClient, action.iDeadFlag, action.iSolid, action.iSpectator, action.iWatched);
 }
 
 void CScenarioRunner::Join(int slot, int line)
 {
 	const ScenarioClient& client = m_Scenario.Clients[slot - 1];
-	if (m_Sim.IsConnected(slot))
+	if (m_pServer->IsConnected(slot))
 	{
 		Note(line, client.strName + " is in the game already");
 		return;
 	}
-	if (m_Sim.ConnectClient(client.strName.c_str(), client.strAuthId.c_str(), slot, true) != slot)
+	bool delayKept = m_pServer->Join(slot, client, m_Players[slot].vecPos);
+	if (!m_pServer->IsConnected(slot))
 	{
 		Note(line, client.strName + " was refused");
 		return;
 	}
-	m_Sim.SetTeam(slot, client.iTeam);
-	m_Sim.SetPing(slot, client.iPing);
-	m_Sim.SetClientAnswerDelay(slot, client.iAnswerDelay == SCENARIO_NEVER ? SIM_NEVER_ANSWERS : client.iAnswerDelay);
-	m_Sim.SetClientCvar(slot, INTERP_CVAR, client.strInterp.c_str());
-	for (const ScenarioCvar& cvar : client.Cvars)
-		m_Sim.SetClientCvar(slot, cvar.strName.c_str(), cvar.strValue.c_str());
-	const float* pos = m_Players[slot].vecPos;
-	m_Sim.SetOrigin(slot, pos[0], pos[1], pos[2]);
-	memset(m_Sim.GetVars(slot)->velocity, 0, sizeof(float) * 3);
+	if (!delayKept)
+		Note(line, client.strName + "'s own answer delay is not offered by this server");
 	m_Players[slot].flFlashEnd = 0.0f;
 }
 
@@ -193,8 +160,11 @@ void CScenarioRunner::Apply(const ScenarioAction& action)
 	case ScenarioAction::PLACE:
 		player->Walk.Stop();
 		memcpy(player->vecPos, action.vec, sizeof(action.vec));
-		if (m_Sim.IsConnected(slot))
-			m_Sim.SetOrigin(slot, action.vec[0], action.vec[1], action.vec[2]);
+		if (m_pServer->IsConnected(slot))
+		{
+			const float still[3] = { 0.0f, 0.0f, 0.0f };
+			m_pServer->Move(slot, action.vec, still);
+		}
 		return;
 	case ScenarioAction::WALK:
 		player->Walk.Start(action);
@@ -203,7 +173,7 @@ void CScenarioRunner::Apply(const ScenarioAction& action)
 		player->Walk.Stop();
 		return;
 	case ScenarioAction::CONSOLE:
-		m_Sim.ServerConsole(action.strText.c_str());
+		m_pServer->ServerConsole(action.strText.c_str());
 		return;
 	case ScenarioAction::MAP:
 		ChangeMap(action);
@@ -212,7 +182,7 @@ void CScenarioRunner::Apply(const ScenarioAction& action)
 		break;
 	}
 
-	if (slot > 0 && !m_Sim.IsConnected(slot))
+	if (slot > 0 && !m_pServer->IsConnected(slot))
 	{
 		Note(action.iLine, std::string(Name(slot)) + " is not in the game");
 		return;
@@ -220,45 +190,45 @@ void CScenarioRunner::Apply(const ScenarioAction& action)
 	switch (action.eKind)
 	{
 	case ScenarioAction::LEAVE:
-		m_Sim.DisconnectClient(slot);
+		m_pServer->Disconnect(slot);
 		break;
 	case ScenarioAction::FLASH:
 	{
-		int hold = static_cast<int>(action.flHold * FADE_UNITS + 0.5f);
-		int fade = static_cast<int>(action.flFade * FADE_UNITS + 0.5f);
-		// The end as the game's message gives it: now plus the hold.
-		float now = m_Sim.GetTime();
-		float end = action.iValue > FULL_FLASH_ALPHA ? now + static_cast<float>(hold) * (1.0f / FADE_UNITS) : 0.0f;
-		if (!m_Sim.Flash(slot > 0 ? slot : 0, fade, hold, action.iValue))
+		// The end the library should hold, by its engine's rule; each
+		// player's own when the rule leaves a running flash alone.
+		const float unset = -1.0f;
+		float end = unset;
+		if (!m_pServer->Flash(slot > 0 ? slot : 0, action.flFade, action.flHold, action.iValue, &end))
 		{
 			Note(action.iLine, "the stand-in refused the flash");
 			break;
 		}
 		for (int s = 1; s <= m_iSlots; s++)
-			if (slot == SCENARIO_ALL ? m_Sim.IsConnected(s) : s == slot)
+			if (end != unset && (slot == SCENARIO_ALL ? m_pServer->IsConnected(s) : s == slot))
 				m_Players[s].flFlashEnd = end;
 		break;
 	}
 	case ScenarioAction::COMMAND:
-		m_Sim.ClientCommand(slot, action.strText.c_str());
+		m_pServer->ClientCommand(slot, action.strText.c_str());
 		break;
 	case ScenarioAction::PING:
-		m_Sim.SetPing(slot, action.iValue);
+		m_pServer->SetPing(slot, action.iValue);
 		break;
 	case ScenarioAction::TEAM:
-		m_Sim.SetTeam(slot, action.iValue);
+		m_pServer->SetTeam(slot, action.iValue);
 		break;
 	case ScenarioAction::SETCVAR:
-		m_Sim.SetClientCvar(slot, action.strText.c_str(), action.strValue.c_str());
+		m_pServer->SetClientCvar(slot, action.strText.c_str(), action.strValue.c_str());
 		break;
 	case ScenarioAction::RENAME:
-		m_Sim.RenameClient(slot, action.strText.c_str());
+		m_pServer->Rename(slot, action.strText.c_str());
 		break;
 	case ScenarioAction::STATE:
 		SetState(action);
 		break;
 	case ScenarioAction::ANSWERDELAY:
-		m_Sim.SetClientAnswerDelay(slot, action.iValue == SCENARIO_NEVER ? SIM_NEVER_ANSWERS : action.iValue);
+		if (!m_pServer->SetAnswerDelay(slot, action.iValue))
+			Note(action.iLine, "a client's own answer delay is not offered by this server");
 		break;
 	default:
 		break;
@@ -275,28 +245,28 @@ void CScenarioRunner::MovePlayers()
 		memcpy(before, player.vecPos, sizeof(before));
 		if (player.Walk.IsWalking())
 			player.Walk.Step(seconds, player.vecPos);
-		if (!m_Sim.IsConnected(slot))
+		if (!m_pServer->IsConnected(slot))
 			continue;
-		m_Sim.SetOrigin(slot, player.vecPos[0], player.vecPos[1], player.vecPos[2]);
 		// The library predicts from the velocity: it is what the step was.
-		float* velocity = m_Sim.GetVars(slot)->velocity;
+		float velocity[3];
 		for (int k = 0; k < 3; k++)
 			velocity[k] = (player.vecPos[k] - before[k]) / seconds;
+		m_pServer->Move(slot, player.vecPos, velocity);
 	}
 }
 
 bool CScenarioRunner::IsFlashed(int slot) const
 {
-	return m_Players[slot].flFlashEnd > m_Sim.GetTime();
+	return m_Players[slot].flFlashEnd > m_pServer->GetTime();
 }
 
 int CScenarioRunner::SeenThrough(int viewer) const
 {
 	// A dead viewer without a body watching a player in the game sees
 	// through that player's eyes.
-	const entvars_t* v = m_Sim.GetVars(viewer);
-	int watched = v->iuser2;
-	if (v->deadflag > DEAD_DYING && v->solid == SOLID_NOT && watched >= 1
+	MatchPlayerView v = m_pServer->View(viewer);
+	int watched = v.iWatched;
+	if (v.bWatchesOthers && watched >= 1
 		&& watched <= static_cast<int>(m_Scenario.Clients.size()) && watched != viewer && InGame(watched))
 		return watched;
 	return viewer;
@@ -311,15 +281,16 @@ WithheldReason CScenarioRunner::ReasonFor(int viewer) const
 	return WITHHELD_WALL;
 }
 
-void CScenarioRunner::OnPacked(int iEnt, int iHost, int iResult)
+void CScenarioRunner::OnDecision(int iEnt, int iHost, bool bSent, int iTraces)
 {
+	int iResult = bSent ? 1 : 0;
 	int clients = static_cast<int>(m_Scenario.Clients.size());
 	if (iHost < 1 || iHost > clients)
 		return;
 	m_HasUpdate[iHost] = true;
 	if (iEnt < 1 || iEnt > clients || iEnt == iHost)
 		return;
-	int traces = m_Clock.TracesInCall();
+	int traces = iTraces;
 	m_Decisions[iHost * (m_iSlots + 1) + iEnt] = iResult ? DECISION_SENT : DECISION_WITHHELD;
 	m_Stats.llAsked++;
 	if (traces > 0)
@@ -342,36 +313,31 @@ void CScenarioRunner::OnPacked(int iEnt, int iHost, int iResult)
 		return;
 	const ScenarioClient& viewer = m_Scenario.Clients[iHost - 1];
 	const ScenarioClient& target = m_Scenario.Clients[iEnt - 1];
-	if (viewer.IsRelay() || target.IsBot() || (m_Sim.GetVars(iHost)->flags & FL_SPECTATOR) != 0)
+	if (viewer.IsRelay() || target.IsBot() || m_pServer->View(iHost).bSpectator)
 		return;
 	int eyes = SeenThrough(iHost);
-	if (eyes == iEnt || m_Sim.GetTeam(eyes) == m_Sim.GetTeam(iEnt))
+	if (eyes == iEnt || m_pServer->GetTeam(eyes) == m_pServer->GetTeam(iEnt))
 		return;
-	const entvars_t* v = m_Sim.GetVars(eyes);
-	const entvars_t* t = m_Sim.GetVars(iEnt);
-	float eye[3], mins[3], maxs[3];
-	for (int k = 0; k < 3; k++)
-	{
-		eye[k] = v->origin[k] + v->view_ofs[k];
-		mins[k] = t->origin[k] + t->mins[k];
-		maxs[k] = t->origin[k] + t->maxs[k];
-	}
-	m_pAudit->Observe(m_iFrame, iHost, iEnt, eye, mins, maxs, iResult != 0);
+	MatchPlayerView v = m_pServer->View(eyes);
+	MatchPlayerView t = m_pServer->View(iEnt);
+	m_pAudit->Observe(m_iFrame, iHost, iEnt, v.vecEye, t.vecAbsMins, t.vecAbsMaxs, iResult != 0);
 }
 
 void CScenarioRunner::Harvest(int frame)
 {
-	m_FrameKicks = m_Sim.Kicks();
-	for (const SimKick& kick : m_FrameKicks)
+	MatchRecords records;
+	m_pServer->Harvest(&records);
+	m_FrameKicks = records.Kicks;
+	for (const MatchKick& kick : m_FrameKicks)
 	{
 		m_Stats.Kicks.push_back(kick);
 		m_Stats.Kicks.back().iFrame = frame;
 	}
-	m_FrameChat = m_Sim.ChatLines();
+	m_FrameChat = records.Chat;
 	for (const std::string& line : m_FrameChat)
 		m_Stats.ChatLines.push_back({ frame, line });
 	m_FrameConsole.clear();
-	std::string text = m_strConsoleTail + m_Sim.ConsoleText();
+	std::string text = m_strConsoleTail + records.strConsole;
 	size_t start = 0;
 	for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start))
 	{
@@ -380,51 +346,29 @@ void CScenarioRunner::Harvest(int frame)
 	}
 	m_strConsoleTail = text.substr(start);
 	m_Stats.llConsoleLines += static_cast<long long>(m_FrameConsole.size());
-	m_FrameLog.clear();
-	for (const SimLogLine& line : m_Sim.LogLines())
-		m_FrameLog.push_back(line.strText);
-	HarvestClientLines();
-	m_FrameQueries.clear();
-	for (const SimCvarQuery& query : m_Sim.CvarQueries())
-		m_FrameQueries.push_back({ query.iSlot, query.strName });
-	m_Stats.llQueries += static_cast<long long>(m_Sim.CvarQueries().size());
-	m_Stats.llAnswers += static_cast<long long>(m_Sim.CvarAnswers().size());
-	for (const std::string& error : m_Sim.Errors())
-		m_Stats.SimErrors.push_back("frame " + std::to_string(frame) + ": " + error);
-	// Records of a long match would fill the memory: they are read once.
-	m_Sim.ClearRecords();
-	m_Sim.ClearGameCalls();
-}
-
-void CScenarioRunner::HarvestClientLines()
-{
-	// What a client's console shows: the engine's prints to him and the
-	// text messages he gets, but for those to the middle of the screen.
+	m_FrameLog = records.Log;
+	// What a client's console shows, line by line.
 	m_FrameClient.clear();
-	auto add = [this](int slot, const std::string& text) {
-		size_t start = 0;
-		while (start < text.size())
-		{
-			size_t end = text.find('\n', start);
-			if (end == std::string::npos)
-				end = text.size();
-			m_FrameClient.push_back({ slot, text.substr(start, end - start) });
-			start = end + 1;
-		}
-	};
-	for (const SimClientPrint& print : m_Sim.ClientPrints())
-		add(print.iSlot, print.strText);
-	for (const SimTextMessage& message : m_Sim.TextMessages())
+	for (const MatchClientLine& client : records.ClientLines)
 	{
-		if (message.iDest == HUD_PRINTCENTER_DEST)
-			continue;
-		if (message.iReceiver != 0)
-			add(message.iReceiver, message.strRendered);
-		else
-			for (int slot = 1; slot <= static_cast<int>(m_Scenario.Clients.size()); slot++)
-				if (m_Sim.IsConnected(slot))
-					add(slot, message.strRendered);
+		const std::string& lines = client.strText;
+		size_t from = 0;
+		while (from < lines.size())
+		{
+			size_t to = lines.find('\n', from);
+			if (to == std::string::npos)
+				to = lines.size();
+			m_FrameClient.push_back({ client.iSlot, lines.substr(from, to - from) });
+			from = to + 1;
+		}
 	}
+	m_FrameQueries.clear();
+	for (const MatchClientLine& query : records.Queries)
+		m_FrameQueries.push_back({ query.iSlot, query.strText });
+	m_Stats.llQueries += static_cast<long long>(records.Queries.size());
+	m_Stats.llAnswers += records.llAnswers;
+	for (const std::string& error : records.Errors)
+		m_Stats.SimErrors.push_back("frame " + std::to_string(frame) + ": " + error);
 }
 
 void CScenarioRunner::Progress(int frame)
@@ -444,15 +388,19 @@ bool CScenarioRunner::Run()
 		return false;
 	BuildMap();
 	m_iNextProgress = (m_iFrames + 9) / 10;
-	double reading = CLibraryClock::ReadingSeconds();
+	const CLibraryClock* clock = m_pServer->Clock();
+	// A server that times nothing gives frames of no time.
+	CLibraryClock none;
+	const CLibraryClock& timing = clock ? *clock : none;
+	double reading = clock ? CLibraryClock::ReadingSeconds() : 0.0;
 	m_Stats.flClockReading = static_cast<float>(reading);
 
 	for (m_iFrame = 0; m_iFrame <= m_iFrames; m_iFrame++)
 	{
-		double gameBefore = m_Clock.GameSeconds();
-		double traceBefore = m_Clock.TraceSeconds();
-		long long callsBefore = m_Clock.GameCalls();
-		long long tracesBefore = m_Clock.Traces();
+		double gameBefore = timing.GameSeconds();
+		double traceBefore = timing.TraceSeconds();
+		long long callsBefore = timing.GameCalls();
+		long long tracesBefore = timing.Traces();
 		for (size_t i = 0; i < m_Scenario.Clients.size(); i++)
 			if (m_Scenario.Clients[i].iJoinFrame == m_iFrame)
 				Join(static_cast<int>(i) + 1, m_Scenario.Clients[i].iLine);
@@ -463,7 +411,7 @@ bool CScenarioRunner::Run()
 			MovePlayers();
 			memset(m_Decisions.data(), DECISION_NONE, m_Decisions.size());
 			m_HasUpdate.assign(m_iSlots + 1, false);
-			m_Sim.RunFrame();
+			m_pServer->RunFrame();
 			for (int slot = 1; slot <= m_iSlots; slot++)
 				if (m_HasUpdate[slot])
 					m_Stats.llUpdates++;
@@ -476,10 +424,10 @@ bool CScenarioRunner::Run()
 			WritePictures(m_iFrame);
 			// About one clock reading per call and per trace lands in the
 			// plugin's time, and one per trace in the traces' time.
-			double traces = static_cast<double>(m_Clock.Traces() - tracesBefore);
-			double calls = static_cast<double>(m_Clock.GameCalls() - callsBefore);
-			double trace = m_Clock.TraceSeconds() - traceBefore;
-			double plugin = m_Clock.GameSeconds() - gameBefore - trace - (calls + traces) * reading;
+			double traces = static_cast<double>(timing.Traces() - tracesBefore);
+			double calls = static_cast<double>(timing.GameCalls() - callsBefore);
+			double trace = timing.TraceSeconds() - traceBefore;
+			double plugin = timing.GameSeconds() - gameBefore - trace - (calls + traces) * reading;
 			trace -= traces * reading;
 			m_Stats.FrameSeconds.push_back(static_cast<float>(plugin > 0.0 ? plugin : 0.0));
 			m_Stats.FrameTraceSeconds.push_back(static_cast<float>(trace > 0.0 ? trace : 0.0));
@@ -487,7 +435,7 @@ bool CScenarioRunner::Run()
 		}
 	}
 	m_iFrame = m_iFrames;
-	m_Stats.llTraces = m_Clock.Traces();
+	m_Stats.llTraces = m_pServer->Traces();
 	Finish();
 	return true;
 }

@@ -1,17 +1,16 @@
 #ifndef VRL_SCENARIORUNNER_H
 #define VRL_SCENARIORUNNER_H
 
-// Plays a scenario through the real shim in the GoldSrc server simulator,
-// in front of the stand-in mod: builds the map, connects the clients, moves
+// Plays a scenario through the real library in a server simulator (the
+// GoldSrc one with vorlin_gs in front of the stand-in mod, or the Source one
+// with vorlin_src in front of the stand-in game): builds the map, connects the clients, moves
 // them frame by frame, carries out the timed actions, watches every
 // decision the library makes about a player entity, checks the
 // expectations and gathers the figures of the summary.
 
-#include "GoldSrcSim.h"
 #include "HidingAudit.h"
-#include "LibraryClock.h"
+#include "MatchServer.h"
 #include "Scenario.h"
-#include "SimWatch.h"
 #include "Walk.h"
 
 #include <stdio.h>
@@ -27,10 +26,18 @@ struct PictureRequest
 	std::string strPath;
 };
 
+enum MatchEngine
+{
+	MATCH_GOLDSRC,              // vorlin_gs in the GoldSrc simulator
+	MATCH_SOURCE,               // vorlin_src in the Source simulator, by the server-plugin loader
+	MATCH_SOURCE_METAMOD,       // the same, by Metamod:Source
+};
+
 struct RunOptions
 {
-	std::string strShim;        // the library the simulator loads (vorlin_gs.so)
-	std::string strStandin;     // the stand-in mod behind it
+	MatchEngine eEngine = MATCH_GOLDSRC;
+	std::string strShim;        // the library the simulator loads (vorlin_gs.so, vorlin_src.so)
+	std::string strStandin;     // the stand-in mod or game behind it
 	std::string strGameDir;     // where the shim finds the mod
 	int iFrames = 0;            // 0: the scenario's length; else at most this many
 	bool bAudit = true;         // the hiding audit over every wall-decided pair
@@ -74,7 +81,7 @@ struct MatchStats
 	long long llTraces = 0;         // pfnTraceLine calls of the library
 	long long llQueries = 0;
 	long long llAnswers = 0;
-	std::vector<SimKick> Kicks;
+	std::vector<MatchKick> Kicks;
 	std::vector<ScenarioEvent> ChatLines;
 	long long llConsoleLines = 0;
 	std::vector<float> FrameSeconds;      // inside the library, traces excluded, per frame
@@ -90,7 +97,7 @@ struct MatchStats
 	std::vector<ScenarioEvent> MapChanges; // frame and map of each change
 };
 
-class CScenarioRunner : private ISimWatch
+class CScenarioRunner : private IMatchWatch
 {
 public:
 	CScenarioRunner(const Scenario& scenario, const RunOptions& options);
@@ -105,8 +112,9 @@ public:
 	bool Passed() const;
 	const MatchStats& Stats() const { return m_Stats; }
 	const CHidingAudit* Audit() const { return m_pAudit.get(); }
-	// The hash of every trace and update answer of the match.
-	const CSimDigest& Digest() const { return m_Sim.Digest(); }
+	// The hash of every trace and update answer of the match; null where
+	// the server keeps none.
+	const CSimDigest* Digest() const { return m_pServer->Digest(); }
 	void PrintSummary(FILE* out) const;
 
 private:
@@ -132,19 +140,14 @@ private:
 		std::string strDetail;
 	};
 
-	// ISimWatch
-	void OnEnterGame() override { m_Clock.EnterGame(); }
-	void OnLeaveGame() override { m_Clock.LeaveGame(); }
-	void OnEnterTrace() override { m_Clock.EnterTrace(); }
-	void OnLeaveTrace() override { m_Clock.LeaveTrace(); }
-	void OnPacked(int iEnt, int iHost, int iResult) override;
+	// IMatchWatch
+	void OnDecision(int iEnt, int iHost, bool bSent, int iTraces) override;
 
 	bool Load();
 	void BuildMap();
 	void BuildBoxes();
 	void ChangeMap(const ScenarioAction& action);
 	void SetState(const ScenarioAction& action);
-	void HarvestClientLines();
 	void CheckValue(const ScenarioExpect& expect, ExpectState* state, int frame);
 	void Join(int slot, int line);
 	void Apply(const ScenarioAction& action);
@@ -164,12 +167,11 @@ private:
 	WithheldReason ReasonFor(int viewer) const;
 	const char* Name(int slot) const;
 	int Decision(int viewer, int target) const { return m_Decisions[viewer * (m_iSlots + 1) + target]; }
-	bool InGame(int slot) const { return m_Sim.IsInGame(slot); }
+	bool InGame(int slot) const { return m_pServer->IsInGame(slot); }
 
 	const Scenario& m_Scenario;
 	RunOptions m_Options;
-	CGoldSrcSim m_Sim;
-	CLibraryClock m_Clock;
+	std::unique_ptr<IMatchServer> m_pServer;
 	std::unique_ptr<CHidingAudit> m_pAudit;
 	int m_iSlots;
 	int m_iFrames;               // frames to play
@@ -180,7 +182,7 @@ private:
 	std::vector<bool> m_HasUpdate;        // by viewer, this frame
 	std::vector<ExpectState> m_Expects;
 	// This frame's events, for the expectations.
-	std::vector<SimKick> m_FrameKicks;
+	std::vector<MatchKick> m_FrameKicks;
 	std::vector<std::string> m_FrameChat;
 	std::vector<std::string> m_FrameConsole;
 	std::vector<std::string> m_FrameLog;

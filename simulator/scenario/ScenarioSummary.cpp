@@ -57,6 +57,11 @@ void CScenarioRunner::PrintSummary(FILE* out) const
 		relays += client.IsRelay() ? 1 : 0;
 	}
 	fprintf(out, "Scenario %s\n", m_Scenario.strFile.c_str());
+	// The Source server times nothing and tells no traces per decision.
+	const bool timed = m_pServer->Clock() != nullptr;
+	if (m_Options.eEngine != MATCH_GOLDSRC)
+		fprintf(out, "  server: Source, vorlin_src loaded by %s\n",
+			m_Options.eEngine == MATCH_SOURCE_METAMOD ? "Metamod:Source" : "the server-plugin loader");
 	fprintf(out, "  map %s: %zu boxes (%d walls, %d rotating doors, %zu other)\n", server.strMap.c_str(),
 		m_Scenario.Boxes.size(), worldBoxes, doors, m_Scenario.Boxes.size() - worldBoxes - doors);
 	for (const ScenarioEvent& change : s.MapChanges)
@@ -69,13 +74,19 @@ void CScenarioRunner::PrintSummary(FILE* out) const
 	fprintf(out, "  player entities asked about: %" PRId64 "\n", static_cast<int64_t>(s.llAsked));
 	fprintf(out, "    sent:     %" PRId64 " (%.1f%%)\n", static_cast<int64_t>(s.llSent), Percent(s.llSent, s.llAsked));
 	fprintf(out, "    withheld: %" PRId64 " (%.1f%%)\n", static_cast<int64_t>(s.llWithheld), Percent(s.llWithheld, s.llAsked));
-	fprintf(out, "      by wall:       %" PRId64 " (from the pair memory, no trace: %" PRId64 ")\n",
-		static_cast<int64_t>(s.llWithheldBy[WITHHELD_WALL]), static_cast<int64_t>(s.llFromMemory));
+	if (timed)
+		fprintf(out, "      by wall:       %" PRId64 " (from the pair memory, no trace: %" PRId64 ")\n",
+			static_cast<int64_t>(s.llWithheldBy[WITHHELD_WALL]), static_cast<int64_t>(s.llFromMemory));
+	else
+		fprintf(out, "      by wall:       %" PRId64 "\n", static_cast<int64_t>(s.llWithheldBy[WITHHELD_WALL]));
 	fprintf(out, "      by flash:      %" PRId64 "\n", static_cast<int64_t>(s.llWithheldBy[WITHHELD_FLASH]));
 	fprintf(out, "      by bot viewer: %" PRId64 "\n", static_cast<int64_t>(s.llWithheldBy[WITHHELD_BOT_VIEWER]));
-	fprintf(out, "  traces: %" PRId64 " in %" PRId64 " decisions that traced (%.1f each)\n", static_cast<int64_t>(s.llTraces),
-		static_cast<int64_t>(s.llTracedDecisions),
-		s.llTracedDecisions ? static_cast<double>(s.llTraces) / static_cast<double>(s.llTracedDecisions) : 0.0);
+	if (timed)
+		fprintf(out, "  traces: %" PRId64 " in %" PRId64 " decisions that traced (%.1f each)\n", static_cast<int64_t>(s.llTraces),
+			static_cast<int64_t>(s.llTracedDecisions),
+			s.llTracedDecisions ? static_cast<double>(s.llTraces) / static_cast<double>(s.llTracedDecisions) : 0.0);
+	else
+		fprintf(out, "  traces: %" PRId64 "\n", static_cast<int64_t>(s.llTraces));
 	fprintf(out, "  cvar queries: %" PRId64 " sent, %" PRId64 " answered\n", static_cast<int64_t>(s.llQueries),
 		static_cast<int64_t>(s.llAnswers));
 	fprintf(out, "  kicks: %zu\n", s.Kicks.size());
@@ -88,12 +99,15 @@ void CScenarioRunner::PrintSummary(FILE* out) const
 		fprintf(out, "    ... %zu more\n", s.ChatLines.size() - LISTED);
 	fprintf(out, "  console lines: %" PRId64 "\n", static_cast<int64_t>(s.llConsoleLines));
 
-	Spread plugin = SpreadOf(s.FrameSeconds);
-	Spread traces = SpreadOf(s.FrameTraceSeconds);
-	fprintf(out, "  plugin time per frame, traces excluded: mean %.3f ms, median %.3f ms, 99%% %.3f ms, max %.3f ms\n",
-		plugin.dMean * 1000.0, plugin.dMedian * 1000.0, plugin.dP99 * 1000.0, plugin.dMax * 1000.0);
-	fprintf(out, "  time in the library's traces per frame: mean %.3f ms, max %.3f ms (clock reading of %.0f ns taken out)\n",
-		traces.dMean * 1000.0, traces.dMax * 1000.0, s.flClockReading * 1e9);
+	if (timed)
+	{
+		Spread plugin = SpreadOf(s.FrameSeconds);
+		Spread traces = SpreadOf(s.FrameTraceSeconds);
+		fprintf(out, "  plugin time per frame, traces excluded: mean %.3f ms, median %.3f ms, 99%% %.3f ms, max %.3f ms\n",
+			plugin.dMean * 1000.0, plugin.dMedian * 1000.0, plugin.dP99 * 1000.0, plugin.dMax * 1000.0);
+		fprintf(out, "  time in the library's traces per frame: mean %.3f ms, max %.3f ms (clock reading of %.0f ns taken out)\n",
+			traces.dMean * 1000.0, traces.dMax * 1000.0, s.flClockReading * 1e9);
+	}
 
 	if (m_pAudit)
 		m_pAudit->Print(out);
@@ -128,29 +142,26 @@ void CScenarioRunner::WritePictures(int frame)
 			m_Stats.Notes.push_back("picture " + request.strPath + ": " + request.strViewer + " is not in the game at frame " + std::to_string(frame));
 			continue;
 		}
-		const entvars_t* view = m_Sim.GetVars(viewer);
-		float eye[3];
-		for (int k = 0; k < 3; k++)
-			eye[k] = view->origin[k] + view->view_ofs[k];
+		MatchPlayerView view = m_pServer->View(viewer);
 		std::vector<PicturePlayer> players;
 		for (int slot = 1; slot <= static_cast<int>(m_Scenario.Clients.size()); slot++)
 		{
 			if (!InGame(slot))
 				continue;
-			const entvars_t* v = m_Sim.GetVars(slot);
+			MatchPlayerView v = m_pServer->View(slot);
 			PicturePlayer player;
 			player.iSlot = slot;
 			player.strName = Name(slot);
-			player.iTeam = m_Sim.GetTeam(slot);
+			player.iTeam = v.iTeam;
 			for (int k = 0; k < 3; k++)
 			{
-				player.vecOrigin[k] = v->origin[k];
-				player.vecAbsMins[k] = v->origin[k] + v->mins[k];
-				player.vecAbsMaxs[k] = v->origin[k] + v->maxs[k];
+				player.vecOrigin[k] = v.vecOrigin[k];
+				player.vecAbsMins[k] = v.vecAbsMins[k];
+				player.vecAbsMaxs[k] = v.vecAbsMaxs[k];
 			}
 			player.bViewer = slot == viewer;
 			bool sent = Decision(viewer, slot) == DECISION_SENT;
-			bool enemy = player.iTeam != m_Sim.GetTeam(viewer);
+			bool enemy = player.iTeam != view.iTeam;
 			if (sent)
 				player.eState = enemy ? PICTURE_SENT : PICTURE_TEAMMATE;
 			else
@@ -161,7 +172,7 @@ void CScenarioRunner::WritePictures(int frame)
 			}
 			if (m_pAudit && !player.bViewer && enemy && ReasonFor(viewer) == WITHHELD_WALL)
 			{
-				bool visible = m_pAudit->Sample(eye, player.vecAbsMins, player.vecAbsMaxs);
+				bool visible = m_pAudit->Sample(view.vecEye, player.vecAbsMins, player.vecAbsMaxs);
 				if (sent && !visible)
 					player.strNote = "leak";
 				else if (!sent && visible)
@@ -171,7 +182,7 @@ void CScenarioRunner::WritePictures(int frame)
 		}
 		std::string title = m_Scenario.Server.strMap + ", frame " + std::to_string(frame) + ", as " + request.strViewer + " sees it";
 		std::string error;
-		if (WriteTopDownSvg(request.strPath.c_str(), m_Sim.World(), players, title.c_str(), &error))
+		if (WriteTopDownSvg(request.strPath.c_str(), m_pServer->World(), players, title.c_str(), &error))
 			m_Stats.Pictures.push_back(request.strPath + " (" + request.strViewer + ", frame " + std::to_string(frame) + ")");
 		else
 			m_Stats.Notes.push_back("picture: " + error);

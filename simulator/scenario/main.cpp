@@ -1,5 +1,6 @@
 // vorlin_match: plays a scenario through the real vorlin_gs in the GoldSrc
-// server simulator and prints what happened. Exit code 0 when every
+// server simulator, or through vorlin_src in the Source one, and prints
+// what happened. Exit code 0 when every
 // expectation held, 1 when one failed or the simulator saw a fault, 2 when
 // the scenario or the command line is wrong or the library did not load.
 
@@ -20,13 +21,16 @@ void Usage(FILE* out)
 	fprintf(out,
 		"usage: vorlin_match [options] [SCENARIO]\n"
 		"Plays SCENARIO (default: the bundled match, %s) through vorlin_gs.\n"
+		"  --engine goldsrc|source|source-metamod   the server: GoldSrc (vorlin_gs), or Source (vorlin_src\n"
+		"                                by the server-plugin loader or by Metamod:Source)\n"
 		"  --frames N                    play at most N frames\n"
 		"  --picture VIEWER:FRAME:FILE   write a top-down SVG of VIEWER's update at FRAME\n"
 		"  --audit-grid N                sample points per axis in the hiding audit (default 3)\n"
 		"  --no-audit                    no hiding audit\n"
 		"  --quiet                       no progress lines\n"
 		"  --digest                      print one hash over every trace and update answer\n"
-		"  --shim FILE, --standin FILE, --game-dir DIR   other libraries than the built ones\n",
+		"  --shim FILE, --standin FILE, --game-dir DIR   other libraries than the built ones\n"
+		"                                (--digest and the timing: GoldSrc only)\n",
 		VRL_BUNDLED_MATCH);
 }
 
@@ -52,6 +56,8 @@ int main(int argc, char** argv)
 	std::string file = VRL_BUNDLED_MATCH;
 	bool fileGiven = false;
 	bool digest = false;
+	bool shimGiven = false;
+	bool standinGiven = false;
 
 	for (int i = 1; i < argc; i++)
 	{
@@ -94,10 +100,33 @@ int main(int argc, char** argv)
 			}
 			options.Pictures.push_back(request);
 		}
+		else if (arg == "--engine" && hasValue)
+		{
+			std::string engine = argv[++i];
+			if (engine == "goldsrc")
+				options.eEngine = MATCH_GOLDSRC;
+#if defined(VRL_MATCH_SOURCE)
+			else if (engine == "source")
+				options.eEngine = MATCH_SOURCE;
+			else if (engine == "source-metamod")
+				options.eEngine = MATCH_SOURCE_METAMOD;
+#endif
+			else
+			{
+				fprintf(stderr, "vorlin_match: --engine takes goldsrc, source or source-metamod, not \"%s\"\n", argv[i]);
+				return 2;
+			}
+		}
 		else if (arg == "--shim" && hasValue)
+		{
 			options.strShim = argv[++i];
+			shimGiven = true;
+		}
 		else if (arg == "--standin" && hasValue)
+		{
 			options.strStandin = argv[++i];
+			standinGiven = true;
+		}
 		else if (arg == "--game-dir" && hasValue)
 			options.strGameDir = argv[++i];
 		else if (arg.size() > 1 && arg[0] == '-')
@@ -118,6 +147,18 @@ int main(int argc, char** argv)
 		}
 	}
 
+#if defined(VRL_MATCH_SOURCE)
+	if (options.eEngine != MATCH_GOLDSRC)
+	{
+		if (!shimGiven)
+			options.strShim = VRL_SRC_PLUGIN;
+		if (!standinGiven)
+			options.strStandin = VRL_SRC_STANDIN_GAME;
+	}
+#endif
+	(void)shimGiven;
+	(void)standinGiven;
+
 	Scenario scenario;
 	std::vector<std::string> errors;
 	if (!LoadScenario(file, &scenario, &errors))
@@ -130,6 +171,10 @@ int main(int argc, char** argv)
 			fprintf(stderr, "%s: %zu more problems\n", file.c_str(), errors.size() - shown);
 		return 2;
 	}
+#if defined(VRL_MATCH_SOURCE)
+	if (options.eEngine != MATCH_GOLDSRC)
+		TranslateScenarioForSource(&scenario);
+#endif
 	for (const PictureRequest& request : options.Pictures)
 		if (scenario.FindClient(request.strViewer) < 0)
 		{
@@ -144,11 +189,13 @@ int main(int argc, char** argv)
 		return 2;
 	}
 	runner.PrintSummary(stdout);
-	if (digest)
+	if (digest && runner.Digest())
 	{
 		char hash[32];
-		runner.Digest().Format(hash, sizeof(hash));
-		printf("digest %s (%lld traces, %lld update answers)\n", hash, runner.Digest().Traces(), runner.Digest().Answers());
+		runner.Digest()->Format(hash, sizeof(hash));
+		printf("digest %s (%lld traces, %lld update answers)\n", hash, runner.Digest()->Traces(), runner.Digest()->Answers());
 	}
+	else if (digest)
+		printf("digest: not kept by this server\n");
 	return runner.Passed() ? 0 : 1;
 }
