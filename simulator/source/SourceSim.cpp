@@ -127,7 +127,7 @@ void CSourceSim::CollectStdout() const
 		if (got <= 0)
 			break;
 		m_strConsole.append(chunk, static_cast<size_t>(got));
-		if (m_iSavedStdout >= 0 && write(m_iSavedStdout, chunk, static_cast<size_t>(got)) < 0)
+		if (m_Config.bEchoStdout && m_iSavedStdout >= 0 && write(m_iSavedStdout, chunk, static_cast<size_t>(got)) < 0)
 		{
 			// the real stdout is gone; the console keeps the text
 		}

@@ -56,6 +56,7 @@ struct SrcSimConfig
 	bool bHostListening = false;     // the host listens as a server plugin before any plugin loads
 	SrcGameSetup Game = { true, true, true };
 	bool bCaptureStdout = true;      // the process's stdout is part of the console
+	bool bEchoStdout = true;         // and still reaches the real stdout as well
 	bool bUpdateBots = false;        // fake clients get updates too
 };
 
