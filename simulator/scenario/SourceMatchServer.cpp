@@ -44,6 +44,8 @@ public:
 		config.flFrameTime = options.flFrameTime;
 		config.iCvarAnswerDelay = options.iAnswerDelay > 0 ? options.iAnswerDelay : 1;
 		config.bUpdateBots = true;
+		// The summary alone goes to stdout; the console is the records'.
+		config.bEchoStdout = false;
 		if (!m_Sim.Load(config))
 		{
 			*error = "cannot load " + options.strLibrary + ": " + m_Sim.GetError();

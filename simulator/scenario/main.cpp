@@ -10,6 +10,9 @@
 
 #include <stdio.h>
 #include <string.h>
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
 
 #include <string>
 #include <vector>
@@ -182,20 +185,30 @@ int main(int argc, char** argv)
 			return 2;
 		}
 
+	// The Source simulator takes the process's stdout as its console while it
+	// runs; the summary goes to the stdout the program was given.
+	FILE* out = stdout;
+#if defined(VRL_MATCH_SOURCE)
+	int outFd = dup(STDOUT_FILENO);
+	FILE* given = outFd >= 0 ? fdopen(outFd, "w") : nullptr;
+	if (given)
+		out = given;
+#endif
 	CScenarioRunner runner(scenario, options);
 	if (!runner.Run())
 	{
 		fprintf(stderr, "vorlin_match: %s\n", runner.LoadError().c_str());
 		return 2;
 	}
-	runner.PrintSummary(stdout);
+	runner.PrintSummary(out);
 	if (digest && runner.Digest())
 	{
 		char hash[32];
 		runner.Digest()->Format(hash, sizeof(hash));
-		printf("digest %s (%lld traces, %lld update answers)\n", hash, runner.Digest()->Traces(), runner.Digest()->Answers());
+		fprintf(out, "digest %s (%lld traces, %lld update answers)\n", hash, runner.Digest()->Traces(), runner.Digest()->Answers());
 	}
 	else if (digest)
-		printf("digest: not kept by this server\n");
+		fprintf(out, "digest: not kept by this server\n");
+	fflush(out);
 	return runner.Passed() ? 0 : 1;
 }
