@@ -3,18 +3,24 @@
 # simulator/scenario/scenarios/match.vsc through the real vorlin_gs; 32-bit
 # build in build/linux32) and runs it; arguments are passed on to it.
 #
-#   run-main.sh [--windows] [vorlin_match options]
+#   run-main.sh [--windows | --metamod] [vorlin_match options]
 #
 # --windows plays it through vorlin_gs_win instead: the Windows build
 # (build/win32) of the program, the simulator and the stand-in mod, run
-# under wine.
+# under wine. --metamod plays it through vorlin_mm_win under our Metamod
+# host, in the same Windows build.
 # Build output goes to stderr so that stdout is the program's alone.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 preset=linux32
+form=()
 if [ "${1:-}" = "--windows" ]; then
 	preset=win32
+	shift
+elif [ "${1:-}" = "--metamod" ]; then
+	preset=win32
+	form=(--metamod)
 	shift
 fi
 dir=$root/build/$preset
@@ -40,7 +46,7 @@ fi
 
 "$root/tools/wine-run.sh" --init "$dir" >&2
 set +e
-"$root/tools/wine-run.sh" "$program" "$@"
+"$root/tools/wine-run.sh" "$program" "${form[@]}" "$@"
 rc=$?
 set -e
 "$root/tools/wine-run.sh" --stop "$dir" >&2

@@ -35,6 +35,9 @@ void Usage(FILE* out)
 		"  --shim FILE, --standin FILE, --game-dir DIR   other libraries than the built ones\n"
 		"                                (--digest and the timing: GoldSrc only)\n",
 		VRL_BUNDLED_MATCH);
+#ifdef VRL_METAHOST
+	fprintf(out, "  --metamod                     through vorlin_mm_win under our Metamod host instead\n");
+#endif
 }
 
 bool ParsePicture(const std::string& text, PictureRequest* request)
@@ -120,6 +123,13 @@ int main(int argc, char** argv)
 				return 2;
 			}
 		}
+#ifdef VRL_METAHOST
+		else if (arg == "--metamod")
+		{
+			options.strShim = VRL_METAHOST;
+			options.strGameDir = VRL_MM_GAMEDIR;
+		}
+#endif
 		else if (arg == "--shim" && hasValue)
 		{
 			options.strShim = argv[++i];

@@ -1,10 +1,12 @@
 # cmake -DLINUX_MATCH=<vorlin_match> -DWINDOWS_MATCH=<vorlin_match.exe>
 #       -DWINDOWS_RUN=<wine-run.sh> -DSCENARIO=<file.vsc> -DFRAMES=<n>
-#       -P compare_digests.cmake
+#       [-DMETAMOD=ON] -P compare_digests.cmake
 #
 # Plays the scenario through vorlin_gs (the Linux program) and through
-# vorlin_gs_win (the Windows program under wine) and fails unless both pass
-# and print the same digest of every trace and update answer.
+# vorlin_gs_win (the Windows program under wine), with METAMOD also through
+# vorlin_mm_win under our Metamod host (the Windows program's --metamod),
+# and fails unless all pass and print the same digest of every trace and
+# update answer.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -37,4 +39,10 @@ play(windows ${WINDOWS_RUN} "${WINDOWS_MATCH}")
 if(NOT digest_linux STREQUAL digest_windows)
 	message(FATAL_ERROR "the builds decide differently:\n  vorlin_gs:     ${digest_linux}\n  vorlin_gs_win: ${digest_windows}")
 endif()
-message(STATUS "both builds: ${digest_linux}")
+if(METAMOD)
+	play(metamod ${WINDOWS_RUN} "${WINDOWS_MATCH}" --metamod)
+	if(NOT digest_linux STREQUAL digest_metamod)
+		message(FATAL_ERROR "the Metamod form decides differently:\n  vorlin_gs:     ${digest_linux}\n  vorlin_mm_win: ${digest_metamod}")
+	endif()
+endif()
+message(STATUS "every form: ${digest_linux}")
