@@ -43,7 +43,8 @@ else
 fi
 
 echo "==== build"
-cmake -S . -B "$host_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# The host tree is optimised across files at link time, as the shim is.
+cmake -S . -B "$host_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON \
 	-DVRL_BUILD_TESTS=OFF -DVRL_BUILD_BENCH=ON >/dev/null
 cmake --build "$host_dir" --parallel "$jobs" --target bench_checktransmit bench_checktransmit_calls
 cmake -S . -B "$l32_dir" -G Ninja --toolchain cmake/toolchain-linux32.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -93,13 +94,13 @@ for part in 1 2 3 4 5 6 7; do
 	trace=$(cg_inclusive "$file" 'SimWorld\.cpp:CSimWorld::TraceLine\(')
 	goal=""
 	case "$part" in
-	1 | 2 | 3 | 4) goal=$(awk -v t="$total" -v w="$trace" -v c="$calls" 'BEGIN { print ((t - w) / c < 100) ? "met" : "MISSED" }') ;;
+	1 | 2 | 3 | 4) goal=$(awk -v t="$total" -v w="$trace" -v c="$calls" 'BEGIN { print ((t - w) / c <= 60) ? "met" : "MISSED" }') ;;
 	esac
 	awk -v n="$name" -v t="$total" -v w="$trace" -v c="$calls" -v g="$goal" \
 		'BEGIN { printf "%-20s %12.1f %12.1f %12.1f %8s\n", n, t / c, w / c, (t - w) / c, g }'
 done
 echo "(instructions per call; plugin = CheckTransmit inclusive minus CSimWorld::TraceLine inclusive;"
-echo " goal for the cheap pairs: under 100 instructions of plugin code)"
+echo " goal for the cheap pairs: at most 60 instructions of plugin code)"
 
 echo
 echo "==== b, c. Client-update rounds through vorlin_gs (32-bit simulator, monotonic clock)"
@@ -108,8 +109,8 @@ echo "(goal: a 32-player round under 1% of a 1 ms frame outside the traces)"
 
 echo
 echo "==== d. Instructions of one update round under callgrind (32-bit, $cg_frames rounds each)"
-printf '%-7s %-9s %12s %8s %12s %12s %10s %12s %9s %9s %9s\n' "players" "variant" "AFP Ir" "traces" "trace Ir" \
-	"engine Ir" "game Ir" "plugin Ir" "per pair" "PIC thunk" "libc"
+printf '%-7s %-9s %12s %8s %12s %12s %10s %12s %9s %9s %9s %8s\n' "players" "variant" "AFP Ir" "traces" "trace Ir" \
+	"engine Ir" "game Ir" "plugin Ir" "per pair" "PIC thunk" "libc" "goal"
 for config in "memory 8" "memory 16" "memory 32" "nomemory 32"; do
 	set -- $config
 	variant=$1
@@ -125,8 +126,10 @@ for config in "memory 8" "memory 16" "memory 32" "nomemory 32"; do
 		-f "$root/bench/callgrind_split.awk" "$file.1")
 	awk -v p="$players" -v v="$variant" -v a="$afp" -v k="$traces" -v t="$trace" -v e="$engine" -v g="$game" \
 		-v u="$plugin" -v h="$thunk" -v c="$libc" -v f="$cg_frames" 'BEGIN {
-			printf "%-7d %-9s %12.0f %8.0f %12.0f %12.0f %10.0f %12.0f %9.1f %9.0f %9.0f\n", p, v, a / f, k / f,
-				t / f, e / f, g / f, u / f, u / f / (p * (p - 1)), h / f, c / f
+			pair = u / f / (p * (p - 1))
+			goal = (p == 32 && v == "memory") ? (pair <= 150 ? "met" : "MISSED") : ""
+			printf "%-7d %-9s %12.0f %8.0f %12.0f %12.0f %10.0f %12.0f %9.1f %9.0f %9.0f %8s\n", p, v, a / f, k / f,
+				t / f, e / f, g / f, u / f, pair, h / f, c / f, goal
 		}'
 done
 echo "(per round, split by the call edges out of the library (bench/callgrind_split.awk): AFP = all of"
@@ -134,7 +137,7 @@ echo " the library's pfnAddToFullPack calls; trace = its calls of pfnTraceLine; 
 echo " engine functions (entity index, player stats); game = its calls of the stand-in's pfnAddToFullPack;"
 echo " plugin = the library's own instructions and the C library functions it calls; per pair = plugin"
 echo " over n(n-1); PIC thunk and libc = the parts of plugin spent in __x86.get_pc_thunk.* and in C"
-echo " library functions)"
+echo " library functions; goal: at most 150 per pair at 32 players with the memory)"
 echo "the library's own functions by exclusive instructions per round, 32 players with the memory:"
 sort -rn "$out_dir/round-memory-32.cg.self" | head -n 16 |
 	awk -v f="$cg_frames" '{ n = $1; $1 = ""; printf "  %9.0f %s\n", n / f, $0 }'
