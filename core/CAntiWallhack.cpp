@@ -164,16 +164,18 @@ static void PredictTarget(CPlayer* viewer, CPlayer* target, float t, float* outT
 	for (int k = 0; k < 3; k++)
 		outTarget[k] = origin[k] - velocity[k] * back;
 #else
-	for (int k = 0; k < 3; k++)
-		outTarget[k] = origin[k] + velocity[k] * t;
+	outTarget[0] = origin[0] + velocity[0] * t;
+	outTarget[1] = origin[1] + velocity[1] * t;
+	outTarget[2] = origin[2] + velocity[2] * t;
 #endif
 }
 
 static void PredictEye(const float* eye, CPlayer* viewer, float t, float* outEye)
 {
 	const float* velocity = viewer->m_pvecVelocity;
-	for (int k = 0; k < 3; k++)
-		outEye[k] = eye[k] + velocity[k] * t;
+	outEye[0] = eye[0] + velocity[0] * t;
+	outEye[1] = eye[1] + velocity[1] * t;
+	outEye[2] = eye[2] + velocity[2] * t;
 }
 
 void CAntiWallhack::InterpolateOrigin(CPlayer* viewer, CPlayer* target, float* outTarget, float* outEye, bool addInterp)
@@ -228,12 +230,15 @@ static bool LinesBlocked(CAntiWallhack* wh, CPlayer* viewer, CPlayer* target)
 			int corner = line >> 1;
 			if ((line & 1) == 0)
 			{
-				for (int k = 0; k < 3; k++)
-				{
-					float offset = (corner & (1 << k)) ? mins[k] : maxs[k];
-					predictedCorner[k] = predicted[k] + offset;
-					currentCorner[k] = origin[k] + offset;
-				}
+				float x = (corner & 1) ? mins[0] : maxs[0];
+				float y = (corner & 2) ? mins[1] : maxs[1];
+				float z = (corner & 4) ? mins[2] : maxs[2];
+				predictedCorner[0] = predicted[0] + x;
+				predictedCorner[1] = predicted[1] + y;
+				predictedCorner[2] = predicted[2] + z;
+				currentCorner[0] = origin[0] + x;
+				currentCorner[1] = origin[1] + y;
+				currentCorner[2] = origin[2] + z;
 				lineStart = eye;
 				lineEnd = predictedCorner;
 			}

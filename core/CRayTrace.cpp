@@ -86,8 +86,7 @@ bool CRayTrace::DidHitWorld()
 		// A hit without an entity can only be the world.
 		if (!m_pHit)
 			return true;
-		const char* name = ClassNameOf(m_pHit);
-		int verdict = VerdictOf(name ? name : "");
+		int verdict = VerdictOf(ClassNameOf(m_pHit));
 		if (verdict == VERDICT_BLOCKED)
 			return true;
 		if (verdict == VERDICT_CLEAR)
