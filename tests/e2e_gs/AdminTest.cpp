@@ -1,25 +1,93 @@
 // What a server administrator sees of the shim in front of the mod: players
 // withheld behind walls and while flashed, the cvar check's announcements and
-// kicks, the client command, the rcon lock and the console switches.
+// kicks, the rcon lock and the console switches. The checks are the ones
+// every engine's tests run (tests/e2e_common/AdminChecks.h); this fixture
+// gives them the GoldSrc server.
 
+#include "AdminChecks.h"
 #include "ShimFixture.h"
-
-#include <algorithm>
 
 namespace
 {
-bool OnlySelfSent(const CGoldSrcSim& sim, int viewer)
+class ShimAdminTest : public ShimTest, public IAdminServer
 {
-	std::vector<int> sent = sim.LastSentPlayers(viewer);
-	return sent.size() == 1 && sent[0] == viewer;
-}
-} // namespace
+protected:
+	void LoadLibrary() override { Load(DefaultConfig()); }
+	bool StartMap() override { return m_Sim.StartMap("de_e2e"); }
+	int JoinClient(const char* name, int team) override { return Join(name, team); }
+	int TeamT() const override { return TEAM_T; }
+	int TeamCT() const override { return TEAM_CT; }
+	void AddWall(const float* absMins, const float* absMaxs) override
+	{
+		ASSERT_NE(m_Sim.AddWorldBox(absMins, absMaxs), SIM_NO_BOX);
+	}
+	void PlaceAt(int slot, float x, float y, float z) override { m_Sim.SetOrigin(slot, x, y, z); }
+	void Frame() override { m_Sim.RunFrame(); }
+	float Now() const override { return m_Sim.GetTime(); }
+	float FrameSeconds() const override { return m_Sim.GetConfig().flFrameTime; }
+	bool SentLastFrame(int viewer, int target) const override { return m_Sim.WasSentLastFrame(viewer, target); }
+	std::vector<int> SentPlayers(int viewer) const override { return m_Sim.LastSentPlayers(viewer); }
+	// A screen fade of one second, held for the hold, fully white.
+	bool FullFlash(int slot, float holdSeconds) override
+	{
+		return m_Sim.Flash(slot, GS_SCREENFADE_UNITS, static_cast<int>(holdSeconds * GS_SCREENFADE_UNITS), 255);
+	}
+	const char* CheckedVariable() const override { return "gl_picmip"; }
+	int PassFrames() const override { return 20; }
+	void SetAnswer(int slot, const char* name, const char* value) override { m_Sim.SetClientCvar(slot, name, value); }
+	std::vector<std::string> ChatSeen() const override { return m_Sim.ChatLines(); }
+	// One text message to everybody in chat, the text as the argument of "%s".
+	void ExpectChatMessage(const std::string& text) const override
+	{
+		int messages = 0;
+		for (const SimTextMessage& message : m_Sim.TextMessages())
+		{
+			if (message.Strings.size() == 2 && message.Strings[1] == text)
+			{
+				messages++;
+				EXPECT_EQ(message.iReceiver, 0);
+				EXPECT_EQ(message.iDest, HUD_PRINTTALK);
+				EXPECT_EQ(message.Strings[0], "%s");
+			}
+		}
+		EXPECT_EQ(messages, 1);
+	}
+	std::vector<AdminKick> KicksDone() const override
+	{
+		std::vector<AdminKick> kicks;
+		for (const SimKick& kick : m_Sim.Kicks())
+			kicks.push_back({ kick.iSlot, kick.iUserId, kick.strReason });
+		return kicks;
+	}
+	std::vector<AdminCommand> BufferLines() const override
+	{
+		std::vector<AdminCommand> lines;
+		for (const SimExecutedCommand& command : BufferCommands())
+			lines.push_back({ command.strLine, command.Words });
+		return lines;
+	}
+	std::vector<std::string> KickWords(int userId) const override { return { "kick", "#" + std::to_string(userId) }; }
+	bool Connected(int slot) const override { return m_Sim.IsConnected(slot); }
+	void SetServerVar(const char* name, const char* value) override { m_Sim.SetCvar(name, value); }
+	const char* ServerVar(const char* name) const override { return m_Sim.GetCvar(name); }
+	void Console(const char* line) override { m_Sim.ServerConsole(line); }
+	std::string ConsoleSoFar() const override { return m_Sim.ConsoleText(); }
+	std::vector<std::string> ExecutedFirstWords() const override
+	{
+		std::vector<std::string> words;
+		for (const SimExecutedCommand& command : m_Sim.ExecutedCommands())
+			words.push_back(command.Words.empty() ? std::string() : command.Words[0]);
+		return words;
+	}
+	const char* VersionReply() const override { return VRL_E2E_VERSION_REPLY; }
+	const char* FirstListedCvar() const override { return "[0] cl_lc 1 0"; }
+};
 
 struct WallCase
 {
 	const char* pszName;
 	const char* pszCommand; // run before the test, or null
-	int iTargetTeam;
+	bool bTeammate;
 	bool bWithheld;
 };
 
@@ -29,52 +97,21 @@ void PrintTo(const WallCase& c, std::ostream* os)
 	*os << c.pszName;
 }
 
-class ShimWallTest : public ShimTest, public ::testing::WithParamInterface<WallCase>
+class ShimWallTest : public ShimAdminTest, public ::testing::WithParamInterface<WallCase>
 {
 };
 
 TEST_P(ShimWallTest, PlayerBehindAWall)
 {
 	const WallCase& c = GetParam();
-	LoadAndStart();
-	BuildWall(m_Sim);
-	int viewer = Join("viewer", TEAM_T);
-	int target = Join("target", c.iTargetTeam);
-	m_Sim.SetOrigin(viewer, 0.0f, 0.0f, 0.0f);
-	m_Sim.SetOrigin(target, 500.0f, 0.0f, 0.0f);
-	if (c.pszCommand)
-		m_Sim.ServerConsole(c.pszCommand);
-
-	for (int frame = 0; frame < 2 * SWEEP_FRAMES; frame++)
-	{
-		m_Sim.RunFrame();
-		ASSERT_EQ(m_Sim.WasSentLastFrame(viewer, target), !c.bWithheld) << "frame " << frame;
-		ASSERT_EQ(m_Sim.WasSentLastFrame(target, viewer), !c.bWithheld) << "frame " << frame;
-	}
-
-	// Out of cover: sent again within a sweep of the pair memory, and from
-	// then on in every frame.
-	m_Sim.SetOrigin(target, 500.0f, 600.0f, 0.0f);
-	int frames = 0;
-	while (!m_Sim.WasSentLastFrame(viewer, target) && frames < SWEEP_FRAMES)
-	{
-		m_Sim.RunFrame();
-		frames++;
-	}
-	EXPECT_TRUE(m_Sim.WasSentLastFrame(viewer, target)) << "still withheld after " << frames << " frames";
-	for (int frame = 0; frame < SWEEP_FRAMES; frame++)
-	{
-		m_Sim.RunFrame();
-		ASSERT_TRUE(m_Sim.WasSentLastFrame(viewer, target)) << "frame " << frame;
-		ASSERT_TRUE(m_Sim.WasSentLastFrame(target, viewer)) << "frame " << frame;
-	}
+	CheckWall(*this, c.pszCommand, c.bTeammate, c.bWithheld);
 }
 
 INSTANTIATE_TEST_SUITE_P(Wall, ShimWallTest,
 	::testing::Values(
-		WallCase{ "Enemy", nullptr, TEAM_CT, true },
-		WallCase{ "Teammate", nullptr, TEAM_T, false },
-		WallCase{ "CheckOff", "vrl_wh 0", TEAM_CT, false }),
+		WallCase{ "Enemy", nullptr, false, true },
+		WallCase{ "Teammate", nullptr, true, false },
+		WallCase{ "CheckOff", "vrl_wh 0", false, false }),
 	[](const ::testing::TestParamInfo<WallCase>& p) { return std::string(p.param.pszName); });
 
 struct FlashCase
@@ -90,39 +127,14 @@ void PrintTo(const FlashCase& c, std::ostream* os)
 	*os << c.pszName;
 }
 
-class ShimFlashTest : public ShimTest, public ::testing::WithParamInterface<FlashCase>
+class ShimFlashTest : public ShimAdminTest, public ::testing::WithParamInterface<FlashCase>
 {
 };
 
 TEST_P(ShimFlashTest, FlashedViewerReceivesNobodyUntilTheFlashEnds)
 {
 	const FlashCase& c = GetParam();
-	LoadAndStart();
-	int viewer = Join("viewer", TEAM_T);
-	int mate = Join("mate", TEAM_T);
-	int enemy = Join("enemy", TEAM_CT);
-	m_Sim.SetOrigin(mate, 100.0f, 0.0f, 0.0f);
-	m_Sim.SetOrigin(enemy, 0.0f, 100.0f, 0.0f);
-	if (c.pszCommand)
-		m_Sim.ServerConsole(c.pszCommand);
-	m_Sim.RunFrame();
-	ASSERT_EQ(m_Sim.LastSentPlayers(viewer).size(), 3u);
-
-	// Half a second of full flash, written by the game.
-	float flashEnd = m_Sim.GetTime() + 0.5f;
-	ASSERT_TRUE(m_Sim.Flash(viewer, GS_SCREENFADE_UNITS, GS_SCREENFADE_UNITS / 2, 255));
-	int frames = 0;
-	while (m_Sim.GetTime() + m_Sim.GetConfig().flFrameTime < flashEnd - 0.005f && frames < 200)
-	{
-		m_Sim.RunFrame();
-		frames++;
-		ASSERT_EQ(OnlySelfSent(m_Sim, viewer), c.bWithheld) << "at " << m_Sim.GetTime();
-		// The others still see everybody.
-		ASSERT_EQ(m_Sim.LastSentPlayers(mate).size(), 3u);
-	}
-	EXPECT_GT(frames, 40);
-	m_Sim.RunFrames(2);
-	EXPECT_EQ(m_Sim.LastSentPlayers(viewer).size(), 3u);
+	CheckFlash(*this, c.pszCommand, c.bWithheld);
 }
 
 INSTANTIATE_TEST_SUITE_P(Flash, ShimFlashTest,
@@ -133,180 +145,26 @@ INSTANTIATE_TEST_SUITE_P(Flash, ShimFlashTest,
 
 // Names and answers come from clients: the chat shows them as they are,
 // never reading a "%" or a "#" in them.
-TEST_F(ShimTest, ForbiddenCvarIsAnnouncedLiterally)
+TEST_F(ShimAdminTest, ForbiddenCvarIsAnnouncedLiterally)
 {
-	LoadAndStart();
-	struct Case
-	{
-		const char* pszPlayer;
-		const char* pszValue;
-	} cases[] = {
-		{ "plain", "2" },
-		{ "100%s%n", "3%d%s" },
-		{ "#Cstrike_Chat_All", "1#Game_idle_kick" },
-	};
-	for (const Case& c : cases)
-	{
-		SCOPED_TRACE(c.pszPlayer);
-		int slot = Join(c.pszPlayer);
-		m_Sim.SetClientCvar(slot, "gl_picmip", c.pszValue);
-	}
-	// One whole query cycle of the 14 checked variables and the answers.
-	m_Sim.RunFrames(20);
-	for (const Case& c : cases)
-	{
-		SCOPED_TRACE(c.pszPlayer);
-		std::string text = std::string("[Vorlin] ") + c.pszPlayer + " uses \"gl_picmip " + c.pszValue + "\"";
-		EXPECT_EQ(CountChatLines(text), 1);
-		int messages = 0;
-		for (const SimTextMessage& message : m_Sim.TextMessages())
-		{
-			if (message.Strings.size() == 2 && message.Strings[1] == text)
-			{
-				messages++;
-				EXPECT_EQ(message.iReceiver, 0);
-				EXPECT_EQ(message.iDest, HUD_PRINTTALK);
-				EXPECT_EQ(message.Strings[0], "%s");
-			}
-		}
-		EXPECT_EQ(messages, 1);
-	}
-	// The answers passed nobody's kick, and the binding's own chat messages
-	// never passed the screen-fade watch's counting.
-	EXPECT_TRUE(m_Sim.Kicks().empty());
+	CheckAnnouncedLiterally(*this);
 }
 
 // With kicks as the action, a forbidden answer becomes one kick command of
 // the player, whatever quotes, semicolons or line ends the answer holds and
 // wherever the 128-byte cut of the command falls.
-TEST_F(ShimTest, ForbiddenCvarKicksWithOneCommand)
+TEST_F(ShimAdminTest, ForbiddenCvarKicksWithOneCommand)
 {
-	const std::string longTail(150, 'x');
-	struct Case
-	{
-		const char* pszName;
-		std::string strValue;
-	} cases[] = {
-		{ "plain", "2" },
-		{ "quotes", "2\" \"quit" },
-		{ "semicolons", "2;quit;rcon_password x" },
-		{ "line ends", "2\nquit\r\nsay pwned" },
-		{ "cut inside", "2\";" + longTail + "\"" },
-		{ "cut at the end", "2" + std::string(96, 'y') + "\";quit" },
-	};
-	LoadAndStart();
-	m_Sim.SetCvar("rcon_password", "secret");
-	m_Sim.ServerConsole("vrl_cvarcheck 1");
-	std::vector<int> slots;
-	for (const Case& c : cases)
-	{
-		int slot = Join(c.pszName);
-		m_Sim.SetClientCvar(slot, "gl_picmip", c.strValue.c_str());
-		slots.push_back(slot);
-	}
-	m_Sim.RunFrames(24);
-
-	ASSERT_EQ(m_Sim.Kicks().size(), sizeof(cases) / sizeof(cases[0]));
-	std::vector<SimExecutedCommand> commands = BufferCommands();
-	ASSERT_EQ(commands.size(), m_Sim.Kicks().size());
-	for (size_t i = 0; i < commands.size(); i++)
-	{
-		SCOPED_TRACE(commands[i].strLine);
-		ASSERT_EQ(commands[i].Words.size(), 3u);
-		EXPECT_EQ(commands[i].Words[0], "kick");
-		const SimKick& kick = m_Sim.Kicks()[i];
-		EXPECT_EQ(commands[i].Words[1], "#" + std::to_string(kick.iUserId));
-		EXPECT_EQ(kick.strReason, commands[i].Words[2]);
-		EXPECT_EQ(kick.strReason.rfind("Detected: gl_picmip 2", 0), 0u);
-		// Only the reason's own ";allowed:" remains: the answer's are gone.
-		EXPECT_EQ(kick.strReason.find_first_of("\"\r\n"), std::string::npos);
-		EXPECT_LE(std::count(kick.strReason.begin(), kick.strReason.end(), ';'), 1);
-		// The whole reason stands inside its quotes, the closing one included.
-		EXPECT_EQ(commands[i].strLine, "kick #" + std::to_string(kick.iUserId) + " \"" + kick.strReason + "\"");
-		EXPECT_LE(commands[i].strLine.size() + 1, 127u);
-	}
-	for (int slot : slots)
-	{
-		EXPECT_FALSE(m_Sim.IsConnected(slot)) << slot;
-	}
-	EXPECT_STREQ(m_Sim.GetCvar("rcon_password"), "secret");
-	EXPECT_TRUE(m_Sim.ChatLines().empty());
+	CheckKickIsOneCommand(*this);
 }
 
-TEST_F(ShimTest, RconLockPutsThePasswordBack)
+TEST_F(ShimAdminTest, RconLockPutsThePasswordBack)
 {
-	// Quotes and semicolons in the password itself must come back exactly.
-	const char* original = "se cr\"et;quit";
-	Load(DefaultConfig());
-	m_Sim.SetCvar("rcon_password", original);
-	ASSERT_TRUE(m_Sim.StartMap("de_e2e"));
-	m_Sim.RunFrame(); // the first frame takes the password
-
-	// Not armed: the password may change.
-	m_Sim.SetCvar("rcon_password", "changed");
-	m_Sim.RunFrames(2);
-	EXPECT_STREQ(m_Sim.GetCvar("rcon_password"), "changed");
-	EXPECT_EQ(CountConsole("[VRL] Restored RconPassword"), 0);
-
-	m_Sim.ServerConsole("vrl_rcon 1");
-	m_Sim.RunFrame();
-	EXPECT_STREQ(m_Sim.GetCvar("rcon_password"), original);
-	EXPECT_EQ(CountConsole("[VRL] Restored RconPassword"), 1);
-
-	m_Sim.ServerConsole("rcon_password Secret");
-	m_Sim.RunFrames(3);
-	EXPECT_STREQ(m_Sim.GetCvar("rcon_password"), original);
-	EXPECT_EQ(CountConsole("[VRL] Restored RconPassword"), 2);
-
-	m_Sim.ServerConsole("vrl_rcon 0");
-	EXPECT_TRUE(m_Sim.ConsoleContains("[VRL] You can't turn RconLock off while running."));
-	// Nothing of the password ran as a command.
-	EXPECT_TRUE(BufferCommands().empty());
-	for (const SimExecutedCommand& command : m_Sim.ExecutedCommands())
-	{
-		EXPECT_NE(command.Words.empty() ? std::string() : command.Words[0], "quit");
-	}
+	CheckRconLock(*this);
 }
 
-TEST_F(ShimTest, ConsoleCommandsSwitchTheModules)
+TEST_F(ShimAdminTest, ConsoleCommandsSwitchTheModules)
 {
-	LoadAndStart();
-	struct Case
-	{
-		const char* pszCommand;
-		const char* pszShown;
-	} cases[] = {
-		{ "vrl_wh", "[VRL] AntiWallhack is enabled" },
-		{ "vrl_wh 0", nullptr },
-		{ "vrl_wh", "[VRL] AntiWallhack is disabled" },
-		{ "vrl_antinoflash 0", nullptr },
-		{ "vrl_antinoflash", "[VRL] AntiNoFlash is disabled" },
-		{ "vrl_cvarcheck", "[VRL] CvarCheck is enabled" },
-		{ "vrl_cvarcheck 0", nullptr },
-		{ "vrl_cvarcheck", "[VRL] CvarCheck is disabled" },
-		{ "vrl_rcon", "[VRL] RconLock is disabled" },
-		{ "vorlin version", VRL_E2E_VERSION_REPLY },
-		{ "vrl_listcvars", "[0] cl_lc 1 0" },
-		{ "showheadrev", "Your revision: 1728\nHeadRevision: 0" },
-	};
-	for (const Case& c : cases)
-	{
-		SCOPED_TRACE(c.pszCommand);
-		m_Sim.ClearRecords();
-		m_Sim.ServerConsole(c.pszCommand);
-		if (c.pszShown)
-		{
-			EXPECT_TRUE(m_Sim.ConsoleContains(c.pszShown)) << m_Sim.ConsoleText();
-		}
-		else
-		{
-			EXPECT_EQ(m_Sim.ConsoleText().find("[VRL]"), std::string::npos) << m_Sim.ConsoleText();
-		}
-	}
-	// Switched off, the check announces nothing.
-	int slot = Join("a");
-	m_Sim.SetClientCvar(slot, "gl_picmip", "4");
-	m_Sim.RunFrames(20);
-	EXPECT_TRUE(m_Sim.ChatLines().empty());
-	EXPECT_TRUE(m_Sim.Kicks().empty());
+	CheckConsoleSwitches(*this);
 }
+} // namespace
