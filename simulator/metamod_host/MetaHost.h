@@ -19,6 +19,9 @@
 
 #include "meta_api.h"
 
+#include <stdarg.h>
+#include <string.h>
+
 #include <string>
 #include <vector>
 
@@ -89,6 +92,9 @@ extern CMetaHost g_Host;
 void HostPrint(const char* fmt, ...);
 void HostLog(const char* fmt, ...);
 void HostFault(const char* fmt, ...);
+// The same with the arguments taken already, and a prefix before the text.
+void HostPrintV(const char* prefix, const char* fmt, va_list ap);
+void HostLogV(const char* prefix, const char* fmt, va_list ap);
 
 // Loading (at start-up or by "meta load") and unloading of one plugin.
 HostPlugin* HostLoadPlugin(const char* file, PLUG_LOADTIME now);
@@ -113,5 +119,14 @@ std::string HostPath(const char* file);
 HostLibrary HostOpen(const std::string& path);
 void* HostSymbol(HostLibrary library, const char* name);
 void HostClose(HostLibrary library);
+
+template <typename Fn>
+Fn HostSymbolAs(HostLibrary library, const char* name)
+{
+	void* symbol = HostSymbol(library, name);
+	Fn fn;
+	memcpy(&fn, &symbol, sizeof(fn));
+	return fn;
+}
 
 #endif

@@ -19,10 +19,12 @@ enum
 	LINE_SIZE = 512,
 };
 
-void Format(char* line, const char* fmt, va_list ap)
+// prefix, then the text formatted; at most one line's worth.
+void Format(char* line, const char* prefix, const char* fmt, va_list ap)
 {
-	if (vsnprintf(line, LINE_SIZE, fmt, ap) < 0)
-		line[0] = '\0';
+	size_t used = (size_t)snprintf(line, LINE_SIZE, "%s", prefix);
+	if (used >= LINE_SIZE || vsnprintf(line + used, LINE_SIZE - used, fmt, ap) < 0)
+		line[used < LINE_SIZE ? used : 0] = '\0';
 }
 
 // addons/metamod/config.ini: "gamedll <path>" names the mod's library.
@@ -43,14 +45,6 @@ std::string GameLibraryFile()
 	return file;
 }
 
-template <typename Fn>
-Fn SymbolAs(HostLibrary library, const char* name)
-{
-	void* symbol = HostSymbol(library, name);
-	Fn fn;
-	memcpy(&fn, &symbol, sizeof(fn));
-	return fn;
-}
 
 void LoadGame()
 {
@@ -61,10 +55,10 @@ void LoadGame()
 		HostLog("[META] cannot open the game library %s", file.c_str());
 		return;
 	}
-	GiveFnptrsToDllFn give = SymbolAs<GiveFnptrsToDllFn>(g_Host.hGame, "GiveFnptrsToDll");
-	GetEntityAPI2Fn api2 = SymbolAs<GetEntityAPI2Fn>(g_Host.hGame, "GetEntityAPI2");
-	GetEntityAPIFn api = SymbolAs<GetEntityAPIFn>(g_Host.hGame, "GetEntityAPI");
-	GetNewDLLFunctionsFn newApi = SymbolAs<GetNewDLLFunctionsFn>(g_Host.hGame, "GetNewDLLFunctions");
+	GiveFnptrsToDllFn give = HostSymbolAs<GiveFnptrsToDllFn>(g_Host.hGame, "GiveFnptrsToDll");
+	GetEntityAPI2Fn api2 = HostSymbolAs<GetEntityAPI2Fn>(g_Host.hGame, "GetEntityAPI2");
+	GetEntityAPIFn api = HostSymbolAs<GetEntityAPIFn>(g_Host.hGame, "GetEntityAPI");
+	GetNewDLLFunctionsFn newApi = HostSymbolAs<GetNewDLLFunctionsFn>(g_Host.hGame, "GetNewDLLFunctions");
 	if (give)
 		give(&g_Host.GameEngine, g_Host.pGlobals);
 	int version = GS_DLL_INTERFACE_VERSION;
@@ -78,25 +72,35 @@ void LoadGame()
 }
 } // namespace
 
-void HostPrint(const char* fmt, ...)
+void HostPrintV(const char* prefix, const char* fmt, va_list ap)
 {
 	char line[LINE_SIZE];
-	va_list ap;
-	va_start(ap, fmt);
-	Format(line, fmt, ap);
-	va_end(ap);
+	Format(line, prefix, fmt, ap);
 	g_Host.Engine.pfnServerPrint(line);
 	g_Host.Engine.pfnServerPrint("\n");
 }
 
-void HostLog(const char* fmt, ...)
+void HostLogV(const char* prefix, const char* fmt, va_list ap)
 {
 	char line[LINE_SIZE];
+	Format(line, prefix, fmt, ap);
+	g_Host.Engine.pfnAlertMessage(at_logged, "%s\n", line);
+}
+
+void HostPrint(const char* fmt, ...)
+{
 	va_list ap;
 	va_start(ap, fmt);
-	Format(line, fmt, ap);
+	HostPrintV("", fmt, ap);
 	va_end(ap);
-	g_Host.Engine.pfnAlertMessage(at_logged, "%s\n", line);
+}
+
+void HostLog(const char* fmt, ...)
+{
+	va_list ap;
+	va_start(ap, fmt);
+	HostLogV("", fmt, ap);
+	va_end(ap);
 }
 
 void HostFault(const char* fmt, ...)
@@ -104,7 +108,7 @@ void HostFault(const char* fmt, ...)
 	char line[LINE_SIZE];
 	va_list ap;
 	va_start(ap, fmt);
-	Format(line, fmt, ap);
+	Format(line, "", fmt, ap);
 	va_end(ap);
 	g_Host.Engine.pfnAlertMessage(at_error, "[META] FAULT: %s\n", line);
 	g_Host.strFaults += line;
@@ -187,7 +191,7 @@ HOST_EXPORT int GetNewDLLFunctions(NEW_DLL_FUNCTIONS* pFunctionTable, int* inter
 #define HOST_ENTITY(name) \
 	HOST_EXPORT void name(entvars_t* pev) \
 	{ \
-		EntityFn create = SymbolAs<EntityFn>(g_Host.hGame, #name); \
+		EntityFn create = HostSymbolAs<EntityFn>(g_Host.hGame, #name); \
 		if (create) \
 			create(pev); \
 	}

@@ -9,15 +9,6 @@
 
 namespace
 {
-template <typename Fn>
-Fn SymbolAs(HostLibrary library, const char* name)
-{
-	void* symbol = HostSymbol(library, name);
-	Fn fn;
-	memcpy(&fn, &symbol, sizeof(fn));
-	return fn;
-}
-
 const char* LoadTimeName(PLUG_LOADTIME time)
 {
 	static const char* const names[] = { "never", "startup", "changelevel", "anytime", "pausable" };
@@ -107,10 +98,10 @@ HostPlugin* HostLoadPlugin(const char* file, PLUG_LOADTIME now)
 	plugin->hLibrary = HostOpen(HostPath(file));
 	if (!plugin->hLibrary)
 		return Refuse(plugin, "the library does not open");
-	GiveFnptrsToDllFn give = SymbolAs<GiveFnptrsToDllFn>(plugin->hLibrary, "GiveFnptrsToDll");
-	META_QUERY_FN query = SymbolAs<META_QUERY_FN>(plugin->hLibrary, "Meta_Query");
-	META_ATTACH_FN attach = SymbolAs<META_ATTACH_FN>(plugin->hLibrary, "Meta_Attach");
-	if (!query || !attach || !SymbolAs<META_DETACH_FN>(plugin->hLibrary, "Meta_Detach"))
+	GiveFnptrsToDllFn give = HostSymbolAs<GiveFnptrsToDllFn>(plugin->hLibrary, "GiveFnptrsToDll");
+	META_QUERY_FN query = HostSymbolAs<META_QUERY_FN>(plugin->hLibrary, "Meta_Query");
+	META_ATTACH_FN attach = HostSymbolAs<META_ATTACH_FN>(plugin->hLibrary, "Meta_Attach");
+	if (!query || !attach || !HostSymbolAs<META_DETACH_FN>(plugin->hLibrary, "Meta_Detach"))
 		return Refuse(plugin, "no Meta_Query, Meta_Attach or Meta_Detach");
 
 	HostPlugin* outer = g_Host.pCalling;
@@ -151,7 +142,7 @@ bool HostUnloadPlugin(HostPlugin* plugin, PL_UNLOAD_REASON reason)
 		HostPrint("[META] %s may not be unloaded now", PluginName(plugin));
 		return false;
 	}
-	META_DETACH_FN detach = SymbolAs<META_DETACH_FN>(plugin->hLibrary, "Meta_Detach");
+	META_DETACH_FN detach = HostSymbolAs<META_DETACH_FN>(plugin->hLibrary, "Meta_Detach");
 	HostPlugin* outer = g_Host.pCalling;
 	g_Host.pCalling = plugin;
 	bool detached = detach(PT_ANYTIME, reason) == 1;

@@ -85,39 +85,34 @@ void CVarRegister(cvar_t* pCvar)
 	g_Host.Engine.pfnCVarRegister(copy);
 }
 
-const char* LogTag(plid_t plid)
+// "<logtag> " before the plugin's text ("<logtag> ERROR: " for an error).
+std::string LogPrefix(plid_t plid, const char* kind)
 {
-	return plid && plid->logtag ? plid->logtag : "[?]";
+	return std::string(plid && plid->logtag ? plid->logtag : "[?]") + " " + kind;
 }
 
 void LogConsole(plid_t plid, const char* fmt, ...)
 {
-	char text[512];
 	va_list ap;
 	va_start(ap, fmt);
-	vsnprintf(text, sizeof(text), fmt, ap);
+	HostPrintV(LogPrefix(plid, "").c_str(), fmt, ap);
 	va_end(ap);
-	HostPrint("%s %s", LogTag(plid), text);
 }
 
 void LogMessage(plid_t plid, const char* fmt, ...)
 {
-	char text[512];
 	va_list ap;
 	va_start(ap, fmt);
-	vsnprintf(text, sizeof(text), fmt, ap);
+	HostLogV(LogPrefix(plid, "").c_str(), fmt, ap);
 	va_end(ap);
-	HostLog("%s %s", LogTag(plid), text);
 }
 
 void LogError(plid_t plid, const char* fmt, ...)
 {
-	char text[512];
 	va_list ap;
 	va_start(ap, fmt);
-	vsnprintf(text, sizeof(text), fmt, ap);
+	HostLogV(LogPrefix(plid, "ERROR: ").c_str(), fmt, ap);
 	va_end(ap);
-	HostLog("%s ERROR: %s", LogTag(plid), text);
 }
 } // namespace
 
