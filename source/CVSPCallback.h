@@ -30,9 +30,6 @@ public:
 		const char* name, const char* value) override;
 };
 
-// The name of an interface in another version: name's last two digits (one
-// for versions below 10) replaced by version; out holds strlen(name) + 1
-// bytes. Versions above 99 leave out as it is.
-void MAKEVERSION(int version, char* out, const char* name);
+#include "MakeVersion.h"
 
 #endif
