@@ -1,6 +1,7 @@
 #include "CUpdateSystem.h"
 
 #include "IServerPlugin.h"
+#include "ServerClock.h"
 #include "Socket.h"
 #include "Version.h"
 
@@ -87,7 +88,8 @@ void CUpdateSystem::RunFrame()
 		return;
 	GetHeadRev();
 	float now = m_pPlugin->GetTime();
-	if (m_iHeadRevision > VRL_REVISION && now > m_flNextAnnounce)
+	bool announceDue = now > m_flNextAnnounce || VrlIsFromEarlierClock(now, m_flNextAnnounce, ANNOUNCE_INTERVAL);
+	if (m_iHeadRevision > VRL_REVISION && announceDue)
 	{
 		m_pPlugin->HudPrintfAll("[VRL] A new version is available");
 		m_flNextAnnounce = now + ANNOUNCE_INTERVAL;
@@ -104,7 +106,8 @@ void CUpdateSystem::GetHeadRev()
 	// A finished exchange (parsed, failed or answered with nothing usable)
 	// is followed by a new one once its time has come.
 	bool finished = m_bClosed || m_bReceived;
-	if (!m_bSocketCreated || (finished && now > m_flNextCheck))
+	bool checkDue = now > m_flNextCheck || VrlIsFromEarlierClock(now, m_flNextCheck, RECHECK_INTERVAL);
+	if (!m_bSocketCreated || (finished && checkDue))
 	{
 		Startup();
 		if (!m_bSocketCreated)
@@ -159,7 +162,7 @@ void CUpdateSystem::GetHeadRev()
 			return;
 		}
 	}
-	if (now > m_flGiveUp)
+	if (now > m_flGiveUp || VrlIsFromEarlierClock(now, m_flGiveUp, EXCHANGE_TIMEOUT))
 		RetryLater(now);
 }
 

@@ -411,6 +411,31 @@ TEST_F(UpdateSystemTest, AnnouncesEvery600SecondsAndRechecksAfter1800)
 	EXPECT_EQ(m_pHost->m_Requests[1], REQUEST);
 }
 
+// The clock starts again with every map: a time set on an earlier map's
+// clock is not waited for.
+TEST_F(UpdateSystemTest, TimersOfAnEarlierMapAreNotWaitedFor)
+{
+	StartHost(HOST_REPLY, ReplyWithBody("1729\n"));
+	Server().m_flTime = 5000.0f;
+	ASSERT_TRUE(DriveUntilReceived(Update()));
+	EXPECT_EQ(Announcements(), 1);
+
+	Server().m_flTime = 1.0f;
+	Step(Update());
+	EXPECT_EQ(Announcements(), 2);
+	ASSERT_TRUE(Drive(Update(), [&] { return m_pHost->m_Requests.size() == 2; }));
+	EXPECT_EQ(m_pHost->m_Requests[1], REQUEST);
+	ASSERT_TRUE(DriveUntilReceived(Update()));
+
+	// A silent host met before the map change is given up at once.
+	m_pHost->m_bHold = true;
+	Server().m_flTime = 5000.0f;
+	ASSERT_TRUE(Drive(Update(), [&] { return Update().m_bSent && m_pHost->m_Requests.size() == 3; }));
+	Server().m_flTime = 1.0f;
+	Step(Update());
+	EXPECT_TRUE(Update().m_bClosed);
+}
+
 TEST_F(UpdateSystemTest, ShowheadrevReportsTheRevisionTheModuleRead)
 {
 	StartCore(8);
