@@ -41,7 +41,13 @@ void CSrcSimTrace::TraceRay(const Ray_t& ray, unsigned int mask, ITraceFilter* f
 		return;
 	}
 	if (reinterpret_cast<uintptr_t>(&ray) % 16 != 0)
+	{
+		// The engine's vector code would fault on it; nothing is read.
 		m_pSim->Error("TraceRay with a ray off its 16-byte alignment");
+		*trace = trace_t();
+		trace->fraction = 1.0f;
+		return;
+	}
 	if (!ray.m_IsRay || ray.m_Extents.x != 0.0f || ray.m_Extents.y != 0.0f || ray.m_Extents.z != 0.0f)
 		m_pSim->Error("TraceRay with a box; this engine traces lines");
 	if (filter && !m_pSim->CallOk(filter, 1, "a trace filter"))

@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define VRL_SSIM_SANITIZED 1
+#endif
+
 #include <string>
 #include <vector>
 
@@ -50,6 +55,15 @@ protected:
 		for (const std::string& error : m_Sim.Errors())
 			errors += error + "\n";
 		EXPECT_TRUE(errors.empty()) << errors;
+	}
+
+	// For a test whose plugin leaves its state behind on purpose: what it
+	// allocates from here on is not a leak to report.
+	static void LeaksExpected()
+	{
+#ifdef VRL_SSIM_SANITIZED
+		__lsan_disable();
+#endif
 	}
 
 	bool HasError(const std::string& part) const

@@ -335,11 +335,13 @@ TEST_F(CSSimTest, TraceRayHitsTheBoxWorldAndAsksTheFilter)
 
 TEST_F(CSSimTest, MisalignedRayIsAFault)
 {
+#ifdef VRL_SSIM_SANITIZED
+	GTEST_SKIP() << "handing over a misaligned ray is itself undefined behaviour, which the sanitizer stops first";
+#endif
 	LoadAndStart(GameConfig());
 	alignas(16) unsigned char storage[sizeof(Ray_t) + 16];
 	Ray_t* ray = reinterpret_cast<Ray_t*>(storage + 4);
 	memset(storage, 0, sizeof(storage));
-	ray->m_IsRay = true;
 	trace_t trace;
 	m_Sim.EngineTrace()->TraceRay(*ray, MASK_SOLID, nullptr, &trace);
 	EXPECT_TRUE(HasError("16-byte"));

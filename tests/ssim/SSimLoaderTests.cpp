@@ -87,6 +87,7 @@ TEST_F(CSSimTest, PluginUsesTheEngineThroughItsCommands)
 
 TEST_F(CSSimTest, UnloadThatLeavesThingsBehindIsRecorded)
 {
+	LeaksExpected();
 	LoadAndStart(PluginConfig(SRC_LOADER_VSP));
 	int alice = m_Sim.ConnectClient("Alice");
 	m_Sim.ServerConsole("ssim_sloppy 1; plugin_unload 0");
@@ -235,6 +236,7 @@ TEST_F(CSSimTest, TransmitHooksThroughBothLoaders)
 // listener.
 TEST_F(CSSimTest, HooksLeftBehindAreRecorded)
 {
+	LeaksExpected();
 	LoadAndStart(PluginConfig(SRC_LOADER_VSP));
 	int a = m_Sim.ConnectClient("A");
 	int b = m_Sim.ConnectClient("B");

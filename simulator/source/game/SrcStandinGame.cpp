@@ -1,17 +1,18 @@
 // The stand-in game library of the Source simulator: the game's interfaces
 // by version, its entities and server classes, and the control face the
 // simulator steers it with. Every call that reaches the game is recorded.
+// It uses nothing of the C++ library: a libstdc++ linked into a library
+// that is closed again would leave its start-up allocations behind.
 
 #include "SrcStandinGame.h"
 
 #include "Convar.h"
 #include "Interface.h"
 
-#include <set>
+#include <new>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
-#include <utility>
-#include <vector>
 
 namespace
 {
@@ -20,15 +21,37 @@ IGameEventManager2* g_pEvents = nullptr;
 CGlobalVars* g_pGlobals = nullptr;
 edict_t* g_pEdictBase = nullptr;
 SrcGameSetup g_Setup = { true, true, true };
-std::vector<SrcGameCall> g_Calls;
-std::set<std::pair<int, int>> g_Hidden;
+enum
+{
+	HIDE_SLOTS = 65,
+};
+
+// The recorded calls, grown as needed.
+SrcGameCall* g_pCalls = nullptr;
+int g_iCallCount = 0;
+int g_iCallRoom = 0;
+bool g_Hidden[HIDE_SLOTS][HIDE_SLOTS];
+
+struct CCallsRelease
+{
+	~CCallsRelease() { free(g_pCalls); }
+} g_CallsRelease;
 long long g_llSetTransmits = 0;
 void* const* g_pEntityVTable = nullptr;
 bool g_Kinds[MAX_EDICTS][2]; // fake, relay
 
 void Record(int kind, const edict_t* edict, int arg = 0, const char* text = nullptr, const char* text2 = nullptr)
 {
-	SrcGameCall call;
+	if (g_iCallCount == g_iCallRoom)
+	{
+		int room = g_iCallRoom ? g_iCallRoom * 2 : 64;
+		void* grown = realloc(g_pCalls, sizeof(SrcGameCall) * room);
+		if (!grown)
+			return;
+		g_pCalls = static_cast<SrcGameCall*>(grown);
+		g_iCallRoom = room;
+	}
+	SrcGameCall& call = g_pCalls[g_iCallCount++];
 	memset(&call, 0, sizeof(call));
 	call.iKind = kind;
 	call.iEdict = edict ? StandinIndexOf(edict) : -1;
@@ -38,7 +61,6 @@ void Record(int kind, const edict_t* edict, int arg = 0, const char* text = null
 		snprintf(call.szText, sizeof(call.szText), "%s", text);
 	if (text2)
 		snprintf(call.szText2, sizeof(call.szText2), "%s", text2);
-	g_Calls.push_back(call);
 }
 
 CSrcEntity* EntityOf(const edict_t* edict)
@@ -56,7 +78,10 @@ CSrcEntity* PlayerOf(const edict_t* edict)
 
 CSrcEntity* Bind(edict_t* edict, const char* className, bool player)
 {
-	CSrcEntity* entity = new CSrcEntity();
+	void* memory = calloc(1, sizeof(CSrcEntity));
+	if (!memory)
+		return nullptr;
+	CSrcEntity* entity = new (memory) CSrcEntity();
 	if (!g_pEntityVTable)
 		g_pEntityVTable = *reinterpret_cast<void* const* const*>(entity);
 	snprintf(entity->m_szClassName, sizeof(entity->m_szClassName), "%s", className);
@@ -76,7 +101,11 @@ void Unbind(edict_t* edict)
 	edict->m_pUnk = nullptr;
 	edict->m_pNetworkable = nullptr;
 	edict->m_fStateFlags &= ~FL_EDICT_FULL;
-	delete entity;
+	if (entity)
+	{
+		entity->~CSrcEntity();
+		free(entity);
+	}
 }
 
 // Server classes: a decoy class whose name begins like the player's, and
@@ -196,6 +225,8 @@ public:
 		if (edict->m_pUnk)
 			Unbind(edict);
 		CSrcEntity* player = Bind(edict, "player", true);
+		if (!player)
+			return;
 		if (player->m_iIndex >= 0 && player->m_iIndex < MAX_EDICTS)
 		{
 			player->m_bFake = g_Kinds[player->m_iIndex][0];
@@ -260,12 +291,9 @@ public:
 		g_Setup = setup;
 		BuildClasses();
 	}
-	int GetCallCount() override { return static_cast<int>(g_Calls.size()); }
-	const SrcGameCall* GetCall(int i) override
-	{
-		return i >= 0 && i < static_cast<int>(g_Calls.size()) ? &g_Calls[i] : nullptr;
-	}
-	void ClearCalls() override { g_Calls.clear(); }
+	int GetCallCount() override { return g_iCallCount; }
+	const SrcGameCall* GetCall(int i) override { return i >= 0 && i < g_iCallCount ? &g_pCalls[i] : nullptr; }
+	void ClearCalls() override { g_iCallCount = 0; }
 	long long GetSetTransmitCount() override { return g_llSetTransmits; }
 
 	CBaseEntity* CreateEntity(edict_t* edict, const char* className) override
@@ -274,7 +302,8 @@ public:
 			return nullptr;
 		if (edict->m_pUnk)
 			Unbind(edict);
-		return Bind(edict, className ? className : "", false)->GetBaseEntity();
+		CSrcEntity* entity = Bind(edict, className ? className : "", false);
+		return entity ? entity->GetBaseEntity() : nullptr;
 	}
 	void FreeEntity(edict_t* edict) override
 	{
@@ -390,10 +419,8 @@ public:
 	}
 	void Hide(int viewer, int entity, bool hide) override
 	{
-		if (hide)
-			g_Hidden.insert(std::make_pair(viewer, entity));
-		else
-			g_Hidden.erase(std::make_pair(viewer, entity));
+		if (viewer >= 0 && viewer < HIDE_SLOTS && entity >= 0 && entity < HIDE_SLOTS)
+			g_Hidden[viewer][entity] = hide;
 	}
 	void* const* GetEntityVTable() override { return g_pEntityVTable; }
 };
@@ -430,7 +457,7 @@ int StandinIndexOf(const edict_t* edict)
 
 bool StandinHides(int viewer, int entity)
 {
-	return g_Hidden.count(std::make_pair(viewer, entity)) != 0;
+	return viewer >= 0 && viewer < HIDE_SLOTS && entity >= 0 && entity < HIDE_SLOTS && g_Hidden[viewer][entity];
 }
 
 void StandinCountSetTransmit()
