@@ -6,7 +6,10 @@
 
 #include "ShimFixture.h"
 
+#include "DynLib.h"
+
 #include <windows.h>
+#include <string.h>
 
 #include <string>
 
@@ -217,4 +220,43 @@ TEST_F(MetaHostTest, ManyCyclesLeaveNoHandlesOrMemoryBehind)
 	// The core's per-player arrays alone are far more than this per cycle.
 	EXPECT_LE(heapAfter, heapBefore + 4096) << "heap grew from " << heapBefore << " to " << heapAfter;
 	FreeLibrary(sockets);
+}
+
+// The host itself: a hook that leaves no result and a hook of an entry it
+// does not serve are faults on record; a superseding hook keeps the call
+// from the game and from the plugins after it still hear it.
+TEST_F(MetaHostTest, HostRecordsPluginFaultsAndHonoursSupersede)
+{
+	LoadAndStart();
+	int a = Join("a");
+	typedef const char* (*HostFaultsFn)();
+	void* symbol = VrlDlSym(m_Sim.LibraryHandle(), "metahost_faults");
+	HostFaultsFn faults;
+	memcpy(&faults, &symbol, sizeof(faults));
+	ASSERT_NE(faults, nullptr);
+	ASSERT_STREQ(faults(), "");
+
+	Meta(std::string("load ") + VRL_MM_PROBE);
+	ASSERT_TRUE(m_Sim.ConsoleContains("[META] loaded")) << m_Sim.ConsoleText();
+	EXPECT_NE(std::string(faults()).find("Probe hooks enginefuncs_t entry 0, which this host does not serve"), std::string::npos)
+		<< faults();
+	m_Sim.RunFrame();
+	EXPECT_NE(std::string(faults()).find("Probe left result 0 in DLL_FUNCTIONS entry 25"), std::string::npos) << faults();
+
+	// Vorlin, loaded first, answers its own command before the probe
+	// supersedes it; the game hears neither that nor any other.
+	m_Sim.ClearRecords();
+	m_Sim.ClearGameCalls();
+	m_Sim.ClientCommand(a, "vorlin version");
+	m_Sim.ClientCommand(a, "say hello");
+	EXPECT_TRUE(ClientWasPrinted(a, VRL_E2E_VERSION_REPLY));
+	EXPECT_EQ(CountGameCalls(STANDIN_KIND_DLL, GS_DLL_POS(pfnClientCommand), a), 0);
+
+	Meta("unload Probe");
+	EXPECT_TRUE(m_Sim.ConsoleContains("[META] unloaded Probe")) << m_Sim.ConsoleText();
+	m_Sim.ClearGameCalls();
+	m_Sim.ClientCommand(a, "say hello");
+	EXPECT_EQ(CountGameCalls(STANDIN_KIND_DLL, GS_DLL_POS(pfnClientCommand), a), 1);
+	// The faults were meant: the fixture's check of them is not.
+	m_Sim.Unload();
 }

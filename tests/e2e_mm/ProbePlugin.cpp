@@ -1,0 +1,62 @@
+// A Metamod plugin that breaks the rules on purpose, to show that the host
+// notices: its frame hook leaves no result, its client-command hook
+// supersedes every command, and it hooks an engine entry the host does not
+// serve.
+
+#include "meta_api.h"
+
+#include <string.h>
+
+#define PROBE_EXPORT extern "C" __declspec(dllexport)
+
+namespace
+{
+plugin_info_t g_Info = { META_INTERFACE_VERSION, "Probe", "1", "today", "tests", "", "[PROBE]", PT_ANYTIME, PT_ANYTIME };
+meta_globals_t* g_pGlobals;
+
+void StartFrame()
+{
+}
+
+void ClientCommand(edict_t*)
+{
+	g_pGlobals->mres = MRES_SUPERCEDE;
+}
+
+int GetEntityAPI2(DLL_FUNCTIONS* table, int*)
+{
+	table->pfnStartFrame = StartFrame;
+	table->pfnClientCommand = ClientCommand;
+	return 1;
+}
+
+int GetEngineFunctions(enginefuncs_t* table, int*)
+{
+	table->pfnEngineReserved0 = StartFrame;
+	return 1;
+}
+} // namespace
+
+PROBE_EXPORT void __stdcall GiveFnptrsToDll(enginefuncs_t*, globalvars_t*)
+{
+}
+
+PROBE_EXPORT int Meta_Query(const char*, plugin_info_t** info, mutil_funcs_t*)
+{
+	*info = &g_Info;
+	return 1;
+}
+
+PROBE_EXPORT int Meta_Attach(PLUG_LOADTIME, META_FUNCTIONS* functions, meta_globals_t* globals, gamedll_funcs_t*)
+{
+	g_pGlobals = globals;
+	memset(functions, 0, sizeof(*functions));
+	functions->pfnGetEntityAPI2 = GetEntityAPI2;
+	functions->pfnGetEngineFunctions = GetEngineFunctions;
+	return 1;
+}
+
+PROBE_EXPORT int Meta_Detach(PLUG_LOADTIME, PL_UNLOAD_REASON)
+{
+	return 1;
+}
