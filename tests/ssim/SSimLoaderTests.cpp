@@ -280,3 +280,21 @@ TEST_F(CSSimTest, PausedPluginsHearNothingUntilUnpaused)
 	m_Sim.ServerConsole("plugin_pause 3");
 	EXPECT_TRUE(m_Sim.ConsoleContains("plugin_pause: no plugin 3"));
 }
+
+TEST_F(CSSimTest, MetamodPauseAndUnpause)
+{
+	LoadAndStart(PluginConfig(SRC_LOADER_MMS));
+	m_Sim.ServerConsole("meta pause 1; meta list");
+	EXPECT_TRUE(m_Sim.ConsoleContains("[1] ssim 1.0 (paused)"));
+	// A paused plugin's listener hears nothing: listening starts unheard.
+	m_Sim.RunFrame();
+	EXPECT_NE(m_Sim.HostVsp(), nullptr);
+	EXPECT_FALSE(m_Sim.ConsoleContains("[ssim] listening"));
+	EXPECT_FALSE(m_Sim.PauseMetamodPlugin(1, true));
+	EXPECT_TRUE(m_Sim.PauseMetamodPlugin(1, false));
+	EXPECT_FALSE(m_Sim.PauseMetamodPlugin(7, true));
+	m_Sim.ServerConsole("meta list");
+	EXPECT_EQ(m_Sim.CountConsole("(paused)"), 1);
+	EXPECT_TRUE(m_Sim.UnloadMetamodPlugin(1));
+	EXPECT_FALSE(m_Sim.UnloadMetamodPlugin(1));
+}
