@@ -186,6 +186,16 @@ void CServerPlugin::HookEntity(int slot, CBaseEntity* entity)
 	if (s_pHookedEntity[slot])
 		CSetTransmitHook::Remove(g_SHPtr, g_PLID, s_pHookedEntity[slot], &CServerPlugin::hooked_SetTransmit);
 	s_pHookedEntity[slot] = nullptr;
+	// An entity built where another slot's old one stood has its hook already.
+	for (int other = 1; other < MAX_HOOKED_SLOTS; other++)
+	{
+		if (s_pHookedEntity[other] == entity)
+		{
+			s_pHookedEntity[other] = nullptr;
+			s_pHookedEntity[slot] = entity;
+			return;
+		}
+	}
 	if (CSetTransmitHook::Add(g_SHPtr, g_PLID, entity, &CServerPlugin::hooked_SetTransmit))
 		s_pHookedEntity[slot] = entity;
 }

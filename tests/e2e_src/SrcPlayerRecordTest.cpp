@@ -102,6 +102,39 @@ TEST_P(SrcPlayerRecordTest, SpectatorsAndWatchers)
 	}
 }
 
+// Players come and go and the game builds a new entity where an old one
+// stood: each player entity keeps its veto, whichever slot had the address
+// before.
+TEST_P(SrcPlayerRecordTest, EntitiesAtReusedAddressesKeepTheirVeto)
+{
+	LoadAndStart();
+	ASSERT_GE(m_Sim.AddWorldBox(Vector{ 200.0f, -200.0f, -1000.0f }, Vector{ 300.0f, 200.0f, 1000.0f }), 0);
+	int viewer = Join("viewer", TEAM_T);
+	m_Sim.SetOrigin(viewer, 0.0f, 0.0f, 0.0f);
+	for (int round = 0; round < 4; round++)
+	{
+		SCOPED_TRACE(testing::Message() << "round " << round);
+		int first = Join("first", TEAM_CT);
+		m_Sim.DisconnectClient(first);
+		// Another slot, likely the freed entity's memory.
+		SrcClientSpec spec;
+		spec.strName = "second";
+		spec.iSlot = first + 1;
+		int second = m_Sim.ConnectClient(spec);
+		ASSERT_NE(second, 0);
+		m_Sim.SetTeam(second, TEAM_CT);
+		m_Sim.SetOrigin(second, 500.0f, 0.0f, 0.0f);
+		// The first slot filled again.
+		int third = Join("third", TEAM_CT);
+		m_Sim.SetOrigin(third, 500.0f, 50.0f, 0.0f);
+		m_Sim.RunFrames(3);
+		EXPECT_FALSE(m_Sim.WasSentLastFrame(viewer, second));
+		EXPECT_FALSE(m_Sim.WasSentLastFrame(viewer, third));
+		m_Sim.DisconnectClient(second);
+		m_Sim.DisconnectClient(third);
+	}
+}
+
 VRL_BOTH_LOADERS(SrcPlayerRecordTest);
 
 } // namespace
