@@ -15,3 +15,11 @@ if(VRL_SANITIZE)
 	add_compile_options(-fsanitize=${VRL_SANITIZERS} -fno-sanitize=vptr -fno-omit-frame-pointer -fno-sanitize-recover=all)
 	add_link_options(-fsanitize=${VRL_SANITIZERS} -fno-sanitize=vptr)
 endif()
+
+# libFuzzer's coverage in everything; only the fuzz targets link its main.
+if(VRL_FUZZ)
+	if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang" OR NOT VRL_SANITIZE)
+		message(FATAL_ERROR "VRL_FUZZ needs clang and VRL_SANITIZE (the fuzz preset)")
+	endif()
+	add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

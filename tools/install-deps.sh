@@ -11,6 +11,8 @@ packages=(
 	g++-multilib
 	lib32asan8
 	lib32ubsan1
+	clang
+	libclang-rt-14-dev
 	g++-mingw-w64-i686
 	g++-mingw-w64-i686-posix
 	binutils-mingw-w64-i686

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the four builds (host and linux32 with ASan+UBSan, linux32, win32
-# under wine) into build/<name>, runs all tests of each, prints a summary and
+# Builds the five builds (host and linux32 with ASan+UBSan, linux32, the
+# fuzz targets, win32 under wine) into build/<name>, runs all tests of each
+# (each fuzz target for 30 s after its stored corpus), prints a summary and
 # fails when any build fails, any test fails or a build runs no test.
 set -euo pipefail
 
@@ -12,7 +13,7 @@ cd "$root"
 jobs=$(nproc)
 # UBSan prints no stack trace unless asked.
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
-builds=(host-asan linux32 linux32-asan win32)
+builds=(host-asan linux32 linux32-asan fuzz win32)
 
 total_passed=0
 total_failed=0

@@ -53,6 +53,7 @@ void CGoldSrcSim::Reset()
 	m_iEdictCount = 0;
 	m_iStringsUsed = 0;
 	m_iStringsSize = 0;
+	m_iPlayerClass = 0;
 	m_World.Clear();
 	m_Clients.clear();
 	m_PrivateOwned.clear();
@@ -124,6 +125,7 @@ bool CGoldSrcSim::Load(const SimConfig& config)
 	m_iEdictCount = m_Config.iMaxClients + 1;
 	m_iStringsSize = STRING_POOL_SIZE;
 	m_iStringsUsed = 1; // offset 0 is ""
+	m_iPlayerClass = 0;
 	m_Clients.resize(m_Config.iMaxClients + 1);
 	for (Client& client : m_Clients)
 	{

@@ -258,6 +258,8 @@ public:
 	void ExecuteCommandBuffer();
 	const std::string& CommandBuffer() const { return m_strCommandBuffer; }
 	const std::vector<SimExecutedCommand>& ExecutedCommands() const { return m_Executed; }
+	// Each text the library gave pfnServerCommand, as given.
+	const std::vector<std::string>& ServerCommandTexts() const { return m_ServerCommandTexts; }
 	const std::vector<SimKick>& Kicks() const { return m_Kicks; }
 	const std::vector<SimBan>& Bans() const { return m_Bans; }
 	bool HasServerCommand(const char* name) const;
@@ -286,6 +288,7 @@ public:
 
 	// Recordings.
 	const std::string& ConsoleText() const { return m_strConsole; }  // every pfnServerPrint, joined
+	const std::vector<std::string>& ServerPrints() const { return m_ServerPrints; } // each pfnServerPrint text
 	bool ConsoleContains(const char* text) const;
 	const std::vector<SimLogLine>& LogLines() const { return m_Log; }
 	bool LogContains(const char* text) const;
@@ -475,6 +478,7 @@ private:
 	char* m_pStrings;
 	int m_iStringsUsed;
 	int m_iStringsSize;
+	string_t m_iPlayerClass;  // "player", once per pool: clients come and go often
 	CSimWorld m_World;
 	std::vector<Client> m_Clients; // by slot; element 0 unused
 	std::vector<void*> m_PrivateOwned; // private data the engine allocated, by entity
@@ -508,6 +512,8 @@ private:
 	std::vector<SimCvarQuery> m_CvarQueries;
 	std::vector<SimCvarAnswer> m_CvarAnswers;
 	std::vector<SimExecutedCommand> m_Executed;
+	std::vector<std::string> m_ServerCommandTexts;
+	std::vector<std::string> m_ServerPrints;
 	std::vector<SimKick> m_Kicks;
 	std::vector<SimBan> m_Bans;
 	std::vector<std::string> m_Errors;

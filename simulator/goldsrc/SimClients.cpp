@@ -92,7 +92,9 @@ int CGoldSrcSim::ConnectClient(const char* name, const char* authId, int slot, b
 	FreePrivate(slot, false);
 	memset(edict, 0, sizeof(*edict));
 	edict->serialnumber = serial + 1;
-	edict->v.classname = AllocString("player");
+	if (!m_iPlayerClass)
+		m_iPlayerClass = AllocString("player");
+	edict->v.classname = m_iPlayerClass;
 	WriteNetName(slot);
 	edict->v.pContainingEntity = edict;
 	const float mins[3] = { -16.0f, -16.0f, -36.0f };

@@ -142,6 +142,7 @@ void CGoldSrcSim::EngServerCommand(const char* text)
 		ErrorOnce("pfnServerCommand with null");
 		return;
 	}
+	m_ServerCommandTexts.push_back(text);
 	size_t len = strlen(text);
 	if (len == 0 || (text[len - 1] != '\n' && text[len - 1] != ';'))
 	{

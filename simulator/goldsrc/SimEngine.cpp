@@ -181,6 +181,7 @@ void CSimEngine::ClientPrintf(edict_t* edict, int type, const char* msg)
 
 void CSimEngine::ServerPrint(const char* msg)
 {
+	SIM.m_ServerPrints.push_back(msg ? msg : "");
 	SIM.Print(msg ? msg : "");
 }
 

@@ -176,6 +176,8 @@ void CGoldSrcSim::ClearRecords()
 	m_CvarQueries.clear();
 	m_CvarAnswers.clear();
 	m_Executed.clear();
+	m_ServerCommandTexts.clear();
+	m_ServerPrints.clear();
 	m_Kicks.clear();
 	m_Bans.clear();
 	m_Errors.clear();
