@@ -43,6 +43,13 @@ public:
 	void Ban(int unused, const char* reason);
 	VRL_PRINTF(2, 3) void Kick(const char* fmt, ...);
 	VRL_PRINTF(2, 3) void PrintConsole(const char* fmt, ...);
+
+private:
+	// The binding's half of Ban, Kick and PrintConsole, which build the lines
+	// (core/CPlayer.cpp): runs one server command line (the line end is added
+	// here) and prints one finished line in this client's console.
+	static void RunServerLine(const char* line);
+	void PrintLine(const char* line);
 };
 
 #endif

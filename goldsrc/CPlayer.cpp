@@ -2,12 +2,8 @@
 
 #include "AuthId.h"
 #include "CServerPlugin.h"
-#include "QuotedLine.h"
-#include "TextLine.h"
 #include "hl1.h"
 
-#include <stdarg.h>
-#include <stdio.h>
 #include <string.h>
 
 #ifdef _WIN32
@@ -114,34 +110,12 @@ bool CPlayer::IsSolid()
 	return m_pEdict->v.solid == SOLID_SLIDEBOX;
 }
 
-// The reason stays one quoted word of the line, fitted to it.
-void CPlayer::Ban(int unused, const char* reason)
+void CPlayer::RunServerLine(const char* line)
 {
-	char line[VRL_TEXT_SIZE];
-	VrlQuotedLine(line, reason, VRL_END_BY_RULE, "banid #%d ", GetPlayerId());
-	g_CServerPlugin.ServerCommand("%s", line);
-	VrlQuotedLine(line, reason, VRL_END_BY_RULE, "kick #%d ", GetPlayerId());
 	g_CServerPlugin.ServerCommand("%s", line);
 }
 
-void CPlayer::Kick(const char* fmt, ...)
+void CPlayer::PrintLine(const char* line)
 {
-	char reason[VRL_TEXT_SIZE];
-	va_list ap;
-	va_start(ap, fmt);
-	VrlFormat(reason, fmt, ap);
-	va_end(ap);
-	char line[VRL_TEXT_SIZE];
-	VrlQuotedLine(line, reason, VRL_END_OWN, "kick #%d ", GetPlayerId());
-	g_CServerPlugin.ServerCommand("%s", line);
-}
-
-void CPlayer::PrintConsole(const char* fmt, ...)
-{
-	char buf[VRL_TEXT_SIZE];
-	va_list ap;
-	va_start(ap, fmt);
-	VrlFormatLine(buf, fmt, ap);
-	va_end(ap);
-	g_engfuncs.pfnClientPrintf(m_pEdict, print_console, buf);
+	g_engfuncs.pfnClientPrintf(m_pEdict, print_console, line);
 }

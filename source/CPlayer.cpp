@@ -1,11 +1,8 @@
 #include "CPlayer.h"
 
 #include "CServerPlugin.h"
-#include "QuotedLine.h"
 #include "SourceGlobals.h"
-#include "TextLine.h"
 
-#include <stdarg.h>
 #include <string.h>
 
 // The wall check's box around a target, shared by every record: a caller
@@ -160,34 +157,12 @@ bool CPlayer::IsSolid()
 	return entity && EntityField<unsigned char>(entity, SRC_ENT_SOLID_OFFSET) == SOLID_BBOX;
 }
 
-// The reason stays one quoted word of the line, fitted to it.
-void CPlayer::Ban(int unused, const char* reason)
+void CPlayer::RunServerLine(const char* line)
 {
-	char line[VRL_TEXT_SIZE];
-	VrlQuotedLine(line, reason, VRL_END_BY_RULE, "banid 0.0 %d ", GetPlayerId());
-	g_CServerPlugin.ServerCommand("%s", line);
-	VrlQuotedLine(line, reason, VRL_END_BY_RULE, "kickid %d ", GetPlayerId());
 	g_CServerPlugin.ServerCommand("%s", line);
 }
 
-void CPlayer::Kick(const char* fmt, ...)
+void CPlayer::PrintLine(const char* line)
 {
-	char reason[VRL_TEXT_SIZE];
-	va_list ap;
-	va_start(ap, fmt);
-	VrlFormat(reason, fmt, ap);
-	va_end(ap);
-	char line[VRL_TEXT_SIZE];
-	VrlQuotedLine(line, reason, VRL_END_OWN, "kickid %d ", GetPlayerId());
-	g_CServerPlugin.ServerCommand("%s", line);
-}
-
-void CPlayer::PrintConsole(const char* fmt, ...)
-{
-	char buf[VRL_TEXT_SIZE];
-	va_list ap;
-	va_start(ap, fmt);
-	VrlFormatLine(buf, fmt, ap);
-	va_end(ap);
-	engine->ClientPrintf(m_pEdict, buf);
+	engine->ClientPrintf(m_pEdict, line);
 }

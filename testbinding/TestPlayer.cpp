@@ -1,6 +1,5 @@
 #include "CPlayer.h"
 #include "AuthId.h"
-#include "QuotedLine.h"
 #include "TestServer.h"
 #include "TextLine.h"
 
@@ -91,7 +90,7 @@ bool CPlayer::IsSolid()
 	return m_pEdict->bSolid;
 }
 
-// Records the command lines a GoldSrc server would run.
+// Records the command lines a GoldSrc server would run, line end added.
 VRL_PRINTF(1, 2) static void TestServerCommand(const char* fmt, ...)
 {
 	char line[VRL_TEXT_SIZE];
@@ -103,35 +102,13 @@ VRL_PRINTF(1, 2) static void TestServerCommand(const char* fmt, ...)
 		CTestServer::s_pCurrent->m_Commands.push_back(line);
 }
 
-// The lines of the GoldSrc binding.
-void CPlayer::Ban(int, const char* reason)
+void CPlayer::RunServerLine(const char* line)
 {
-	char line[VRL_TEXT_SIZE];
-	VrlQuotedLine(line, reason, VRL_END_BY_RULE, "banid #%d ", GetPlayerId());
-	TestServerCommand("%s", line);
-	VrlQuotedLine(line, reason, VRL_END_BY_RULE, "kick #%d ", GetPlayerId());
 	TestServerCommand("%s", line);
 }
 
-void CPlayer::Kick(const char* fmt, ...)
+void CPlayer::PrintLine(const char* line)
 {
-	char reason[VRL_TEXT_SIZE];
-	va_list ap;
-	va_start(ap, fmt);
-	VrlFormat(reason, fmt, ap);
-	va_end(ap);
-	char line[VRL_TEXT_SIZE];
-	VrlQuotedLine(line, reason, VRL_END_OWN, "kick #%d ", GetPlayerId());
-	TestServerCommand("%s", line);
-}
-
-void CPlayer::PrintConsole(const char* fmt, ...)
-{
-	char line[VRL_TEXT_SIZE];
-	va_list ap;
-	va_start(ap, fmt);
-	VrlFormatLine(line, fmt, ap);
-	va_end(ap);
 	if (CTestServer::s_pCurrent)
 		CTestServer::s_pCurrent->m_ClientConsole[m_iIndex].push_back(line);
 }
