@@ -33,4 +33,19 @@ public:
 	virtual void SetCvarValue(const char* name, const char* value) = 0;
 };
 
+// The declarations of every override, for an implementation's class body.
+#define VRL_SERVER_PLUGIN_OVERRIDES \
+	VRL_PRINTF(2, 3) void PrintfConsole(const char* fmt, ...) override; \
+	VRL_PRINTF(2, 3) void LogPrintf(const char* fmt, ...) override; \
+	int GetArgc() override; \
+	const char* GetArgv(int i) override; \
+	const char* GetArgs() override; \
+	void Init() override; \
+	float GetTime() override; \
+	void QueryCvar(CPlayer* p, const char* name, int requestId) override; \
+	void RegisterCommandCallback(const char* name, void (*handler)()) override; \
+	VRL_PRINTF(2, 3) void HudPrintfAll(const char* fmt, ...) override; \
+	const char* GetCvarValue(const char* name) override; \
+	void SetCvarValue(const char* name, const char* value) override;
+
 #endif

@@ -13,18 +13,7 @@ class CServerPlugin : public IServerPlugin
 public:
 	globalvars_t* m_pGlobals; // the engine globals; null until the first Init
 
-	VRL_PRINTF(2, 3) void PrintfConsole(const char* fmt, ...) override;
-	VRL_PRINTF(2, 3) void LogPrintf(const char* fmt, ...) override;
-	int GetArgc() override;
-	const char* GetArgv(int i) override;
-	const char* GetArgs() override;
-	void Init() override;
-	float GetTime() override;
-	void QueryCvar(CPlayer* p, const char* name, int requestId) override;
-	void RegisterCommandCallback(const char* name, void (*handler)()) override;
-	VRL_PRINTF(2, 3) void HudPrintfAll(const char* fmt, ...) override;
-	const char* GetCvarValue(const char* name) override;
-	void SetCvarValue(const char* name, const char* value) override;
+	VRL_SERVER_PLUGIN_OVERRIDES
 	// Runs one server console line; the line end is added here.
 	VRL_PRINTF(2, 3) virtual void ServerCommand(const char* fmt, ...);
 

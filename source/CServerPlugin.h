@@ -30,18 +30,7 @@ public:
 	};
 
 	// IServerPlugin
-	VRL_PRINTF(2, 3) void PrintfConsole(const char* fmt, ...) override;
-	VRL_PRINTF(2, 3) void LogPrintf(const char* fmt, ...) override;
-	int GetArgc() override;
-	const char* GetArgv(int i) override;
-	const char* GetArgs() override;
-	void Init() override;
-	float GetTime() override;
-	void QueryCvar(CPlayer* p, const char* name, int requestId) override;
-	void RegisterCommandCallback(const char* name, void (*handler)()) override;
-	VRL_PRINTF(2, 3) void HudPrintfAll(const char* fmt, ...) override;
-	const char* GetCvarValue(const char* name) override;
-	void SetCvarValue(const char* name, const char* value) override;
+	VRL_SERVER_PLUGIN_OVERRIDES
 
 	// IGameEventListener2: the "player_blind" watch.
 	void FireGameEvent(IGameEvent* event) override;

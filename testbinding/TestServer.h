@@ -66,18 +66,7 @@ public:
 	~CTestServer();
 
 	// IServerPlugin
-	VRL_PRINTF(2, 3) void PrintfConsole(const char* fmt, ...) override;
-	VRL_PRINTF(2, 3) void LogPrintf(const char* fmt, ...) override;
-	int GetArgc() override;
-	const char* GetArgv(int i) override;
-	const char* GetArgs() override;
-	void Init() override;
-	float GetTime() override;
-	void QueryCvar(CPlayer* p, const char* name, int requestId) override;
-	void RegisterCommandCallback(const char* name, void (*handler)()) override;
-	VRL_PRINTF(2, 3) void HudPrintfAll(const char* fmt, ...) override;
-	const char* GetCvarValue(const char* name) override;
-	void SetCvarValue(const char* name, const char* value) override;
+	VRL_SERVER_PLUGIN_OVERRIDES
 
 	// The world: static boxes, and one monster box per connected player.
 	int AddBox(const float* mins, const float* maxs, const char* className);
