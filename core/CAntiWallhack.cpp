@@ -218,36 +218,26 @@ static bool LinesBlocked(CAntiWallhack* wh, CPlayer* viewer, CPlayer* target)
 	// The 17 lines in their order: for each corner of the box (bit k of
 	// the corner picks the minimum of axis k, else the maximum) from the
 	// predicted eye to the predicted corner and from the eye to the corner
-	// where it is now; last from the eye to the target's origin. One call
-	// of the walk, so that it is compiled into this loop.
+	// where it is now; last from the eye to the target's origin.
 	CRayTrace trace;
-	for (int line = 0; line < 17; line++)
+	for (int corner = 0; corner < 8; corner++)
 	{
-		const float* lineStart = start;
-		const float* lineEnd = origin;
-		if (line < 16)
-		{
-			int corner = line >> 1;
-			if ((line & 1) == 0)
-			{
-				float x = (corner & 1) ? mins[0] : maxs[0];
-				float y = (corner & 2) ? mins[1] : maxs[1];
-				float z = (corner & 4) ? mins[2] : maxs[2];
-				predictedCorner[0] = predicted[0] + x;
-				predictedCorner[1] = predicted[1] + y;
-				predictedCorner[2] = predicted[2] + z;
-				currentCorner[0] = origin[0] + x;
-				currentCorner[1] = origin[1] + y;
-				currentCorner[2] = origin[2] + z;
-				lineStart = eye;
-				lineEnd = predictedCorner;
-			}
-			else
-				lineEnd = currentCorner;
-		}
-		if (!trace.TraceWall(lineStart, lineEnd, viewer))
+		float x = (corner & 1) ? mins[0] : maxs[0];
+		float y = (corner & 2) ? mins[1] : maxs[1];
+		float z = (corner & 4) ? mins[2] : maxs[2];
+		predictedCorner[0] = predicted[0] + x;
+		predictedCorner[1] = predicted[1] + y;
+		predictedCorner[2] = predicted[2] + z;
+		currentCorner[0] = origin[0] + x;
+		currentCorner[1] = origin[1] + y;
+		currentCorner[2] = origin[2] + z;
+		if (!trace.TraceWall(eye, predictedCorner, viewer))
+			return false;
+		if (!trace.TraceWall(start, currentCorner, viewer))
 			return false;
 	}
+	if (!trace.TraceWall(start, origin, viewer))
+		return false;
 
 	int pingDiff = ping - target->GetPing();
 	float interpDiff = viewer->m_flInterp - target->m_flInterp;

@@ -30,35 +30,36 @@ int Judge(const char* name)
 	return VERDICT_PASS;
 }
 
-int VerdictOf(const char* name)
+// A name not met before: judged, and kept in the place of the oldest.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+int Learn(const char* name)
 {
-	for (int i = 0; i < KNOWN_NAMES; i++)
-		if (s_pszKnownName[i] == name)
-			return s_KnownVerdict[i];
 	int verdict = Judge(name);
 	s_pszKnownName[s_iNextKnown] = name;
 	s_KnownVerdict[s_iNextKnown] = (unsigned char)verdict;
 	s_iNextKnown = (s_iNextKnown + 1) % KNOWN_NAMES;
 	return verdict;
 }
+
+int VerdictOf(const char* name)
+{
+	for (int i = 0; i < KNOWN_NAMES; i++)
+		if (s_pszKnownName[i] == name)
+			return s_KnownVerdict[i];
+	return Learn(name);
+}
 } // namespace
+
+const char* CRayTrace::s_pszBlockingName;
 
 void CRayTrace::ForgetClassNames()
 {
 	for (int i = 0; i < KNOWN_NAMES; i++)
 		s_pszKnownName[i] = 0;
 	s_iNextKnown = 0;
-}
-
-bool CRayTrace::TraceWall(const float* start, const float* end, CPlayer* skip)
-{
-	m_pvecTarget = end;
-	m_iDepth = 1;
-	TraceLine(start, end, EntityOf(skip));
-	// Written so that a fraction that does not compare counts as clear.
-	if (m_flFraction < 1.0f)
-		return DidHitWorld();
-	return false;
+	s_pszBlockingName = 0;
 }
 
 bool CRayTrace::TraceWall(CPlayer* from, const float* end)
@@ -77,7 +78,7 @@ bool CRayTrace::TraceWallIntern(const float* start, const float* end, void* skip
 	return false;
 }
 
-bool CRayTrace::DidHitWorld()
+bool CRayTrace::WalkOn()
 {
 	// Each entity passed through leads to the next trace of the test
 	// (TraceWallIntern's steps, as a loop).
@@ -86,9 +87,13 @@ bool CRayTrace::DidHitWorld()
 		// A hit without an entity can only be the world.
 		if (!m_pHit)
 			return true;
-		int verdict = VerdictOf(ClassNameOf(m_pHit));
+		const char* name = ClassNameOf(m_pHit);
+		int verdict = VerdictOf(name);
 		if (verdict == VERDICT_BLOCKED)
+		{
+			s_pszBlockingName = name;
 			return true;
+		}
 		if (verdict == VERDICT_CLEAR)
 			return false;
 		if (m_iDepth < 0 || m_iDepth >= MAX_TRACES)

@@ -26,14 +26,19 @@ public:
 	float m_flFraction;        // free part of the last trace, 1 = nothing hit
 	int m_iDepth;              // traces made so far in this test
 
-	bool TraceWall(const float* start, const float* end, CPlayer* skip);
+	inline bool TraceWall(const float* start, const float* end, CPlayer* skip);
 	bool TraceWall(CPlayer* from, const float* end);
 	bool TraceWallIntern(const float* start, const float* end, void* skip);
-	bool DidHitWorld();
+	inline bool DidHitWorld();
+	// The walk after a hit that is not the blocking name last judged.
+	bool WalkOn();
 
 	// Class-name verdicts are kept per name text; a binding calls this when
 	// the texts its engine hands out may have changed (a new map).
 	static void ForgetClassNames();
+	// The name text last judged to block, so that the usual hit (the world)
+	// is decided by one comparison; null when none is known.
+	static const char* s_pszBlockingName;
 
 	// Binding: trace number m_iDepth (1 to MAX_TRACES) of this test, from
 	// start to end, passing through the entity skip; sets m_flFraction,
@@ -49,5 +54,37 @@ public:
 	static const char* ClassNameOf(edict_t* hit);
 	static bool ClassNameIs(const char* name, const char* word);
 };
+
+// Every line of a test starts here: kept inline, so that the caller's
+// loop holds the engine call and the usual verdict without a call of its own.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline bool CRayTrace::TraceWall(const float* start, const float* end, CPlayer* skip)
+{
+	m_pvecTarget = end;
+	m_iDepth = 1;
+	TraceLine(start, end, EntityOf(skip));
+	// Written so that a fraction that does not compare counts as clear.
+	if (m_flFraction < 1.0f)
+		return DidHitWorld();
+	return false;
+}
+
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline bool CRayTrace::DidHitWorld()
+{
+	// A hit without an entity can only be the world.
+	if (!m_pHit)
+		return true;
+	if (ClassNameOf(m_pHit) == s_pszBlockingName)
+		return true;
+	// The rest of the walk works on a copy of the test's state, so that
+	// the usual line keeps this one in registers.
+	CRayTrace rest = *this;
+	return rest.WalkOn();
+}
 
 #endif
