@@ -220,6 +220,9 @@ static bool LinesBlocked(CAntiWallhack* wh, CPlayer* viewer, CPlayer* target)
 	// predicted eye to the predicted corner and from the eye to the corner
 	// where it is now; last from the eye to the target's origin.
 	CRayTrace trace;
+#if defined(__GNUC__)
+#pragma GCC unroll 8 // each corner's choice of minimum and maximum then costs nothing
+#endif
 	for (int corner = 0; corner < 8; corner++)
 	{
 		float x = (corner & 1) ? mins[0] : maxs[0];
