@@ -189,11 +189,8 @@ void CAntiWallhack::InterpolateOrigin(CPlayer* viewer, CPlayer* target, float* o
 		PredictEye(viewer->GetEyeOrigin(), viewer, t, outEye);
 }
 
-// The traces of one pair, apart from the cheap tests before them, so that
-// the many pairs those decide pay nothing for this part's frame.
-#if defined(__GNUC__)
-__attribute__((noinline))
-#endif
+// The traces of one pair (SeenPastLines, apart from the cheap tests before
+// them, so that the many pairs those decide pay nothing for this frame).
 static bool LinesBlocked(CAntiWallhack* wh, CPlayer* viewer, CPlayer* target)
 {
 	// What the viewer's side of every line needs, once per test rather than
@@ -249,22 +246,12 @@ static bool LinesBlocked(CAntiWallhack* wh, CPlayer* viewer, CPlayer* target)
 	return true;
 }
 
+bool CAntiWallhack::SeenPastLines(CPlayer* viewer, CPlayer* target)
+{
+	return !LinesBlocked(this, viewer, target);
+}
+
 bool CAntiWallhack::CheckWall(CPlayer* viewer, CPlayer* target)
 {
-	if (!CSubSystem::IsEnabled())
-		return false;
-	if (viewer->GetTeamNum() == target->GetTeamNum())
-		return false;
-	if (!m_ppbRecheck)
-		return false;
-
-	// Both directions must have been found hidden: one alone may come from
-	// the other player's different latency.
-#ifndef VRL_BENCH_NO_PAIR_MEMORY // defined only by the benchmark's comparison build
-	int v = viewer->m_iIndex;
-	int w = target->m_iIndex;
-	if (m_ppbRecheck[v][w] == 0 && m_ppbRecheck[w][v] == 0)
-		return true;
-#endif
-	return LinesBlocked(this, viewer, target);
+	return !MaySee(viewer, target);
 }

@@ -136,6 +136,27 @@ void CVorlin::OnCvarValue(CPlayer* p, const char* name, float value, const char*
 	m_pCvarBlock->OnCvarValue(p, name, value, text, ok);
 }
 
+// The tests after the viewer's own: the flash, then the wall.
+static inline bool SendPastViewerTests(CVorlin* vorlin, CPlayer* viewer, CPlayer* target)
+{
+	if (vorlin->m_pAntiNoFlash->IsFlashedNow(viewer))
+		return false;
+	return vorlin->m_pAntiWallhack->MaySee(viewer, target);
+}
+
+// A dead, non-solid viewer sees what the player he watches may see. Apart,
+// so that the living viewer's tests keep no frame for this call.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+static bool SendToDeadViewer(CVorlin* vorlin, CPlayer* viewer, CPlayer* target)
+{
+	CPlayer* watched = g_CPlayerManager.GetSpectatedPlayerByPlayer(viewer);
+	if (watched && !viewer->IsSolid())
+		viewer = watched;
+	return SendPastViewerTests(vorlin, viewer, target);
+}
+
 bool CVorlin::CheckTransmit(CPlayer* viewer, int entIndex)
 {
 	if (entIndex < 1 || entIndex > g_CPlayerManager.m_iMaxClients)
@@ -157,16 +178,9 @@ bool CVorlin::CheckTransmit(CPlayer* viewer, int entIndex)
 		return true;
 	if (target->m_bIsBot)
 		return true;
-	// A dead, non-solid viewer sees what the player he watches may see.
 	if (!viewer->IsAlive())
-	{
-		CPlayer* watched = g_CPlayerManager.GetSpectatedPlayerByPlayer(viewer);
-		if (watched && !viewer->IsSolid())
-			viewer = watched;
-	}
-	if (m_pAntiNoFlash->IsFlashedNow(viewer))
-		return false;
-	return !m_pAntiWallhack->CheckWall(viewer, target);
+		return SendToDeadViewer(this, viewer, target);
+	return SendPastViewerTests(this, viewer, target);
 }
 
 void CVorlin::Pause()
