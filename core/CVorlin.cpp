@@ -136,12 +136,14 @@ void CVorlin::OnCvarValue(CPlayer* p, const char* name, float value, const char*
 	m_pCvarBlock->OnCvarValue(p, name, value, text, ok);
 }
 
-// The tests after the viewer's own: the flash, then the wall.
+// The tests after the viewer's own: the flash, then the wall. The module
+// pointers point at these members from Init on; the members themselves
+// are found without a load.
 static inline bool SendPastViewerTests(CVorlin* vorlin, CPlayer* viewer, CPlayer* target)
 {
-	if (vorlin->m_pAntiNoFlash->IsFlashedNow(viewer))
+	if (vorlin->m_AntiNoFlash.IsFlashedNow(viewer))
 		return false;
-	return vorlin->m_pAntiWallhack->MaySee(viewer, target);
+	return vorlin->m_AntiWallhack.MaySee(viewer, target);
 }
 
 // A dead, non-solid viewer sees what the player he watches may see. Apart,
