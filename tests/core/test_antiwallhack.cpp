@@ -6,6 +6,7 @@
 #include "CoreFixture.h"
 
 #include "CPlayerManager.h"
+#include "CRayTrace.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -147,6 +148,42 @@ TEST_F(AntiWallhackTest, StillTargetBehindAWallCostsAll17Lines)
 	long long traces = 0;
 	EXPECT_TRUE(Check(1, 2, &traces));
 	EXPECT_EQ(traces, 17);
+}
+
+// The walk knows the blocking class name by its text's address; once the
+// binding forgets the names (a new map), a text at that address that now
+// names another class is judged again, both ways.
+TEST_F(AntiWallhackTest, ForgottenClassNamesAreJudgedAgainAtTheSameText)
+{
+	StartCore();
+	int box = AddFullWall(Server());
+	Add(1, 1, 0, 0, 0, 50);
+	Add(2, 2, 300, 40, -10, 50);
+	edict_t* wall = 0;
+	for (int i = 0; i < TEST_MAX_EDICTS && !wall; i++)
+		if (Server().GetEdict(i)->iBox == box && i > Server().m_iMaxClients)
+			wall = Server().GetEdict(i);
+	ASSERT_TRUE(wall);
+
+	struct Step
+	{
+		const char* pszClass;
+		bool bHidden;
+		long long llTraces;
+	};
+	const Step steps[] = {
+		{ "worldspawn", true, 17 },
+		{ "func_wall", false, 2 }, // passed through, then nothing
+		{ "worldspawn", true, 17 },
+	};
+	for (const Step& step : steps)
+	{
+		snprintf(wall->szClass, sizeof(wall->szClass), "%s", step.pszClass);
+		CRayTrace::ForgetClassNames();
+		long long traces = 0;
+		EXPECT_EQ(Check(1, 2, &traces), step.bHidden) << step.pszClass;
+		EXPECT_EQ(traces, step.llTraces) << step.pszClass;
+	}
 }
 
 TEST_F(AntiWallhackTest, LinesAlternatePredictedAndCurrentCornersThenTheOrigin)
