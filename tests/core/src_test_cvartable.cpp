@@ -47,7 +47,9 @@ TEST_F(SrcCvarTableTest, FiftyFourRowsSortedByteWise)
 		EXPECT_EQ(1, row.bBuiltIn) << row.szName;
 		EXPECT_EQ((float)atof(row.szValue), row.flValue) << row.szName;
 		if (i > 0)
+		{
 			EXPECT_LT(strcmp(Block().m_Cvars[i - 1].szName, row.szName), 0) << row.szName;
+		}
 		modes[row.iMode + 1]++;
 	}
 	EXPECT_EQ(14, modes[0]);

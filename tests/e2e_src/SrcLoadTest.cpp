@@ -98,7 +98,9 @@ TEST_P(SrcLoadTest, UnloadLeavesNothingBehind)
 		ASSERT_TRUE(LoadPlugin()) << m_Sim.GetError();
 		// The loader's mode starts at the next map; Metamod:Source at once.
 		if (Loader() == SRC_LOADER_VSP)
+		{
 			ASSERT_TRUE(m_Sim.StartMap("de_vorlin"));
+		}
 		m_Sim.RunFrame();
 		ASSERT_NE(m_Sim.FindVar("vorlin_version"), nullptr);
 		ASSERT_EQ(Console("vrl_wh"), "[VRL] AntiWallhack is enabled\n");
@@ -106,7 +108,9 @@ TEST_P(SrcLoadTest, UnloadLeavesNothingBehind)
 	EXPECT_EQ(m_Sim.RegisteredNames().size(), names);
 	EXPECT_EQ(MappingCount(), mappings);
 	if (Loader() == SRC_LOADER_MMS)
+	{
 		EXPECT_LE(m_Sim.HostListenerCount(), 1);
+	}
 }
 
 // The loader's mode: a load on a running map starts nothing before the
