@@ -70,13 +70,13 @@ public:
 
 	bool Join(int slot, const ScenarioClient& client, const float* pos) override
 	{
-		SrcClientSpec spec;
-		spec.strName = client.strName;
-		spec.strAuthId = client.strAuthId;
-		spec.bFake = client.IsBot() || client.IsRelay();
-		spec.bHLTV = client.IsRelay();
-		spec.iSlot = slot;
-		if (m_Sim.ConnectClient(spec) != slot)
+		SrcClientDesc desc;
+		desc.strName = client.strName;
+		desc.strAuthId = client.strAuthId;
+		desc.bFake = client.IsBot() || client.IsRelay();
+		desc.bHLTV = client.IsRelay();
+		desc.iSlot = slot;
+		if (m_Sim.ConnectClient(desc) != slot)
 			return false;
 		Player& player = m_Players[slot];
 		player = Player();

@@ -392,7 +392,7 @@ bool CSourceSim::StartMap(const char* mapName)
 		m_pGame->ServerActivate(&m_Edicts[0], count, m_Config.iMaxClients);
 	ForEachPlugin([&](IServerPluginCallbacks* plugin) { plugin->ServerActivate(&m_Edicts[0], count, m_Config.iMaxClients); });
 	for (int slot = 1; slot < static_cast<int>(m_Clients.size()); slot++)
-		if (m_Clients[slot].bConnected && m_Clients[slot].Spec.bEnter)
+		if (m_Clients[slot].bConnected && m_Clients[slot].Desc.bEnter)
 			ActivateClient(slot);
 	CollectStdout();
 	return true;
@@ -469,7 +469,7 @@ void CSourceSim::SendClientUpdates()
 	for (int viewer = 1; viewer < static_cast<int>(m_Clients.size()); viewer++)
 	{
 		const Client& client = m_Clients[viewer];
-		if (!client.bInGame || (client.Spec.bFake && !client.Spec.bHLTV && !m_Config.bUpdateBots))
+		if (!client.bInGame || (client.Desc.bFake && !client.Desc.bHLTV && !m_Config.bUpdateBots))
 			continue;
 		memset(m_pTransmitInfo.get(), 0, sizeof(CCheckTransmitInfo));
 		memset(m_pTransmitBits.get(), 0, sizeof(CTransmitEdicts));
@@ -548,24 +548,24 @@ CBaseEntity* CSourceSim::EntityOf(int index) const
 
 int CSourceSim::ConnectClient(const char* name)
 {
-	SrcClientSpec spec;
-	spec.strName = name ? name : "";
-	return ConnectClient(spec);
+	SrcClientDesc desc;
+	desc.strName = name ? name : "";
+	return ConnectClient(desc);
 }
 
 int CSourceSim::ConnectBot(const char* name)
 {
-	SrcClientSpec spec;
-	spec.strName = name ? name : "";
-	spec.bFake = true;
-	return ConnectClient(spec);
+	SrcClientDesc desc;
+	desc.strName = name ? name : "";
+	desc.bFake = true;
+	return ConnectClient(desc);
 }
 
-int CSourceSim::ConnectClient(const SrcClientSpec& spec)
+int CSourceSim::ConnectClient(const SrcClientDesc& desc)
 {
 	if (!IsLoaded())
 		return 0;
-	int slot = spec.iSlot;
+	int slot = desc.iSlot;
 	if (slot == 0)
 	{
 		for (int i = 1; i < static_cast<int>(m_Clients.size()) && slot == 0; i++)
@@ -578,44 +578,44 @@ int CSourceSim::ConnectClient(const SrcClientSpec& spec)
 	*client = Client();
 	client->bConnected = true;
 	client->iUserId = m_iNextUserId++;
-	client->Spec = spec;
-	client->Spec.iSlot = slot;
-	if (client->Spec.strAuthId.empty())
+	client->Desc = desc;
+	client->Desc.iSlot = slot;
+	if (client->Desc.strAuthId.empty())
 	{
-		if (spec.bHLTV)
-			client->Spec.strAuthId = "HLTV";
-		else if (spec.bFake)
-			client->Spec.strAuthId = "BOT";
+		if (desc.bHLTV)
+			client->Desc.strAuthId = "HLTV";
+		else if (desc.bFake)
+			client->Desc.strAuthId = "BOT";
 		else
-			client->Spec.strAuthId = "STEAM_0:0:" + std::to_string(SIM_FIRST_STEAM_ACCOUNT + slot);
+			client->Desc.strAuthId = "STEAM_0:0:" + std::to_string(SIM_FIRST_STEAM_ACCOUNT + slot);
 	}
-	if (!spec.bFake && !spec.bHLTV)
+	if (!desc.bFake && !desc.bHLTV)
 		client->SteamId.m_unAll64Bits = 76561197960265728ull + 2ull * (SIM_FIRST_STEAM_ACCOUNT + slot);
-	if (!spec.bFake)
-		client->pNetChannel.reset(new CSrcSimNetChannel(spec.flLatency));
+	if (!desc.bFake)
+		client->pNetChannel.reset(new CSrcSimNetChannel(desc.flLatency));
 	for (const auto& cvar : m_DefaultClientCvars)
 		client->Cvars[cvar.first] = cvar.second;
-	client->Cvars["name"] = spec.strName;
+	client->Cvars["name"] = desc.strName;
 	edict_t* edict = &m_Edicts[slot];
 	edict->m_fStateFlags = 0;
-	m_pControl->SetPlayerKind(edict, spec.bFake, spec.bHLTV);
+	m_pControl->SetPlayerKind(edict, desc.bFake, desc.bHLTV);
 
 	bool allow = true;
 	char reject[128] = "";
 	ForEachPlugin([&](IServerPluginCallbacks* plugin) {
 		if (allow)
-			plugin->ClientConnect(&allow, edict, client->Spec.strName.c_str(), "127.0.0.1:27005", reject, sizeof(reject));
+			plugin->ClientConnect(&allow, edict, client->Desc.strName.c_str(), "127.0.0.1:27005", reject, sizeof(reject));
 	});
 	if (allow && CallOk(m_pClients, 1, "the game's ClientConnect"))
-		allow = m_pClients->ClientConnect(edict, client->Spec.strName.c_str(), "127.0.0.1:27005", reject, sizeof(reject));
+		allow = m_pClients->ClientConnect(edict, client->Desc.strName.c_str(), "127.0.0.1:27005", reject, sizeof(reject));
 	if (!allow)
 	{
-		Print(std::string("Client \"") + client->Spec.strName + "\" refused: " + reject + "\n");
+		Print(std::string("Client \"") + client->Desc.strName + "\" refused: " + reject + "\n");
 		*client = Client();
 		edict->m_fStateFlags = FL_EDICT_FREE;
 		return 0;
 	}
-	if (spec.bEnter && m_bMapRunning)
+	if (desc.bEnter && m_bMapRunning)
 		ActivateClient(slot);
 	CollectStdout();
 	return slot;
@@ -626,7 +626,7 @@ bool CSourceSim::EnterClient(int slot)
 	Client* client = ClientAt(slot);
 	if (!client || !client->bConnected || client->bInGame || !m_bMapRunning)
 		return false;
-	client->Spec.bEnter = true;
+	client->Desc.bEnter = true;
 	ActivateClient(slot);
 	return true;
 }
@@ -635,7 +635,7 @@ void CSourceSim::ActivateClient(int slot)
 {
 	Client& client = m_Clients[slot];
 	edict_t* edict = &m_Edicts[slot];
-	const char* name = client.Spec.strName.c_str();
+	const char* name = client.Desc.strName.c_str();
 	if (CallOk(m_pClients, 4, "the game's ClientPutInServer"))
 		m_pClients->ClientPutInServer(edict, name);
 	client.bInGame = true;
@@ -644,9 +644,9 @@ void CSourceSim::ActivateClient(int slot)
 	if (CallOk(m_pClients, 2, "the game's ClientActive"))
 		m_pClients->ClientActive(edict, false);
 	ForEachPlugin([&](IServerPluginCallbacks* plugin) { plugin->ClientActive(edict); });
-	if (!client.Spec.bFake)
+	if (!client.Desc.bFake)
 		ForEachPlugin([&](IServerPluginCallbacks* plugin) {
-			plugin->NetworkIDValidated(name, client.Spec.strAuthId.c_str());
+			plugin->NetworkIDValidated(name, client.Desc.strAuthId.c_str());
 		});
 }
 
@@ -716,7 +716,7 @@ void CSourceSim::SetLatency(int slot, float seconds)
 	Client* client = ClientAt(slot);
 	if (client)
 	{
-		client->Spec.flLatency = seconds;
+		client->Desc.flLatency = seconds;
 		if (client->pNetChannel)
 			client->pNetChannel->m_flLatency = seconds;
 	}

@@ -61,7 +61,7 @@ struct SrcSimConfig
 };
 
 // What kind of client connects.
-struct SrcClientSpec
+struct SrcClientDesc
 {
 	std::string strName = "player";
 	std::string strAuthId;           // empty: STEAM_0:0:<1000 + slot>; bots "BOT", relays "HLTV"
@@ -221,7 +221,7 @@ public:
 	float GetTime() const { return m_Globals.curtime; }
 
 	// Clients. Returns the slot, 0 when full or refused.
-	int ConnectClient(const SrcClientSpec& spec);
+	int ConnectClient(const SrcClientDesc& desc);
 	int ConnectClient(const char* name);
 	int ConnectBot(const char* name);
 	bool EnterClient(int slot);
@@ -337,7 +337,7 @@ private:
 		bool bConnected = false;
 		bool bInGame = false;
 		int iUserId = -1;
-		SrcClientSpec Spec;
+		SrcClientDesc Desc;
 		CSteamID SteamId = { 0 };
 		std::map<std::string, std::string> Cvars;
 		std::map<std::string, EQueryCvarValueStatus> Statuses;

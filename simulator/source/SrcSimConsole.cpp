@@ -435,7 +435,7 @@ void CSourceSim::Kick(const CCommand& args)
 			reason += ' ';
 		reason += args.Arg(i);
 	}
-	m_Kicks.push_back(SrcKick{m_iFrame, slot, userId, m_Clients[slot].Spec.strName, reason});
-	Print("Dropped " + m_Clients[slot].Spec.strName + " from server (" + reason + ")\n");
+	m_Kicks.push_back(SrcKick{m_iFrame, slot, userId, m_Clients[slot].Desc.strName, reason});
+	Print("Dropped " + m_Clients[slot].Desc.strName + " from server (" + reason + ")\n");
 	DropClient(slot, true);
 }

@@ -14,7 +14,7 @@ int CSrcSimEngine::GetPlayerUserId(const edict_t* edict)
 const char* CSrcSimEngine::GetPlayerNetworkIDString(const edict_t* edict)
 {
 	const CSourceSim::Client* client = m_pSim->ClientAt(m_pSim->IndexOf(edict));
-	return client && client->bConnected ? client->Spec.strAuthId.c_str() : nullptr;
+	return client && client->bConnected ? client->Desc.strAuthId.c_str() : nullptr;
 }
 
 int CSrcSimEngine::IndexOfEdict(const edict_t* edict)

@@ -182,7 +182,7 @@ QueryCvarCookie_t CSrcSimHelpers::StartQueryCvarValue(edict_t* edict, const char
 		m_pSim->Error("StartQueryCvarValue for no connected client");
 		return InvalidQueryCvarCookie;
 	}
-	if (client->Spec.bFake)
+	if (client->Desc.bFake)
 		return InvalidQueryCvarCookie;
 	int cookie = m_pSim->m_iNextCookie++;
 	m_pSim->m_CvarQueries.push_back(SrcCvarQuery{m_pSim->GetFrame(), slot, cookie, name});

@@ -66,7 +66,7 @@ TEST_P(SrcHandlerTest, ClientCommandVorlin)
 {
 	LoadAndStart();
 	int alice = Join("Alice");
-	SrcClientSpec waiting;
+	SrcClientDesc waiting;
 	waiting.strName = "Waiting";
 	waiting.bEnter = false;
 	int late = m_Sim.ConnectClient(waiting);
@@ -221,11 +221,11 @@ TEST_P(SrcHandlerTest, FakeRelayBehindAWall)
 	LoadAndStart();
 	ASSERT_GE(m_Sim.AddWorldBox(Vector{ 200.0f, -300.0f, -1000.0f }, Vector{ 300.0f, 300.0f, 1000.0f }), 0);
 	int viewer = Join("viewer", TEAM_T);
-	SrcClientSpec spec;
-	spec.strName = "relay";
-	spec.bFake = true;
-	spec.bHLTV = true;
-	int relay = m_Sim.ConnectClient(spec);
+	SrcClientDesc desc;
+	desc.strName = "relay";
+	desc.bFake = true;
+	desc.bHLTV = true;
+	int relay = m_Sim.ConnectClient(desc);
 	ASSERT_NE(relay, 0);
 	m_Sim.SetTeam(relay, TEAM_CT);
 	m_Sim.SetOrigin(viewer, 0.0f, 0.0f, 0.0f);

@@ -42,12 +42,12 @@ TEST_P(SrcPlayerRecordTest, BotsAndRelays)
 		ASSERT_TRUE(m_Sim.StartMap("de_vorlin"));
 		int mate = Join("mate", TEAM_T);
 		int enemy = Join("enemy", TEAM_CT);
-		SrcClientSpec spec;
-		spec.strName = "subject";
-		spec.strAuthId = c.pszAuthId;
-		spec.bFake = c.bFake;
-		spec.bHLTV = c.bHLTV;
-		int subject = m_Sim.ConnectClient(spec);
+		SrcClientDesc desc;
+		desc.strName = "subject";
+		desc.strAuthId = c.pszAuthId;
+		desc.bFake = c.bFake;
+		desc.bHLTV = c.bHLTV;
+		int subject = m_Sim.ConnectClient(desc);
 		ASSERT_NE(subject, 0);
 		m_Sim.SetTeam(subject, TEAM_T);
 		m_Sim.SetOrigin(mate, 100.0f, 0.0f, 0.0f);
@@ -117,10 +117,10 @@ TEST_P(SrcPlayerRecordTest, EntitiesAtReusedAddressesKeepTheirVeto)
 		int first = Join("first", TEAM_CT);
 		m_Sim.DisconnectClient(first);
 		// Another slot, likely the freed entity's memory.
-		SrcClientSpec spec;
-		spec.strName = "second";
-		spec.iSlot = first + 1;
-		int second = m_Sim.ConnectClient(spec);
+		SrcClientDesc desc;
+		desc.strName = "second";
+		desc.iSlot = first + 1;
+		int second = m_Sim.ConnectClient(desc);
 		ASSERT_NE(second, 0);
 		m_Sim.SetTeam(second, TEAM_CT);
 		m_Sim.SetOrigin(second, 500.0f, 0.0f, 0.0f);

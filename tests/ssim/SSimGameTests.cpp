@@ -74,17 +74,17 @@ TEST_F(CSSimTest, FactoriesAnswerByConfiguredNames)
 TEST_F(CSSimTest, ClientsOfEveryKind)
 {
 	LoadAndStart(GameConfig());
-	SrcClientSpec human;
+	SrcClientDesc human;
 	human.strName = "Alice";
 	human.flLatency = 0.1f;
-	SrcClientSpec bot;
+	SrcClientDesc bot;
 	bot.strName = "Bob";
 	bot.bFake = true;
-	SrcClientSpec relay;
+	SrcClientDesc relay;
 	relay.strName = "TV";
 	relay.bHLTV = true;
 	relay.bFake = true;
-	SrcClientSpec odd;
+	SrcClientDesc odd;
 	odd.strName = "Odd";
 	odd.strAuthId = "bot";
 	int slots[4] = { m_Sim.ConnectClient(human), m_Sim.ConnectClient(bot), m_Sim.ConnectClient(relay), m_Sim.ConnectClient(odd) };
