@@ -211,7 +211,13 @@ TEST(GoldSrcLayout, Constants)
 	EXPECT_EQ(GS_DLL_INTERFACE_VERSION, 140);
 	EXPECT_EQ(GS_NEWDLL_INTERFACE_VERSION, 1);
 	EXPECT_EQ(ignore_monsters, 1);
+	EXPECT_EQ(at_notice, 0);
+	EXPECT_EQ(at_console, 1);
+	EXPECT_EQ(at_aiconsole, 2);
+	EXPECT_EQ(at_warning, 3);
+	EXPECT_EQ(at_error, 4);
 	EXPECT_EQ(at_logged, 5);
+	EXPECT_EQ(dont_ignore_monsters, 0);
 	EXPECT_EQ(print_console, 0);
 	EXPECT_EQ(print_chat, 2);
 	EXPECT_EQ(MSG_ONE, 1);
