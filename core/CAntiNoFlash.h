@@ -25,10 +25,14 @@ public:
 	// The same without a virtual call, for the transmit check of every pair.
 	bool IsFlashedNow(CPlayer* p)
 	{
-		if (!m_bEnabled || !m_pflFlashEnd)
-			return false;
-		// Written as "later than now" so that a NaN entry counts as not flashed.
-		return m_pflFlashEnd[p->m_iIndex] > m_pPlugin->GetTime();
+		return m_bEnabled && FlashEndsLater(p);
+	}
+	// The recorded half of the same, for a view kept while the enabled flag
+	// is read at every pair. Written as "later than now" so that a NaN entry
+	// counts as not flashed.
+	bool FlashEndsLater(CPlayer* p)
+	{
+		return m_pflFlashEnd && m_pflFlashEnd[p->m_iIndex] > m_pPlugin->GetTime();
 	}
 	virtual void OnPlayerFlash(CPlayer* p, float flashEnd);
 

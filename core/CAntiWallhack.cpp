@@ -189,22 +189,55 @@ void CAntiWallhack::InterpolateOrigin(CPlayer* viewer, CPlayer* target, float* o
 		PredictEye(viewer->GetEyeOrigin(), viewer, t, outEye);
 }
 
-// The traces of one pair (SeenPastLines, apart from the cheap tests before
-// them, so that the many pairs those decide pay nothing for this frame).
-static bool LinesBlocked(CAntiWallhack* wh, CPlayer* viewer, CPlayer* target)
+void CAntiWallhack::LookFrom(CTransmitView* view, CPlayer* eyes)
 {
-	// What the viewer's side of every line needs, once per test rather than
-	// once per line: his latency, the start of his lines and his predicted
-	// eye, as InterpolateOrigin gives it.
+	view->m_pEyes = eyes;
+	view->m_iTeam = eyes->GetTeamNum();
+	view->m_bLines = false;
+}
+
+// What the viewer's side of every line needs: his latency, the start of
+// his lines and his predicted eye, as InterpolateOrigin gives them.
+static void PrepareLines(CTransmitView* view)
+{
+	CPlayer* viewer = view->m_pEyes;
 	int ping = viewer->GetPing();
-	float start[3];
+	view->m_iPing = ping;
 	const float* from = CRayTrace::StartOf(viewer);
 	for (int k = 0; k < 3; k++)
-		start[k] = from[k];
-	float eye[3];
-	PredictEye(viewer->GetEyeOrigin(), viewer, PredictionTime(viewer, ping, true), eye);
+		view->m_vecStart[k] = from[k];
+	PredictEye(viewer->GetEyeOrigin(), viewer, PredictionTime(viewer, ping, true), view->m_vecEye);
+	view->m_flTargetTime = PredictionTime(viewer, ping, false);
+	view->m_bLines = true;
+}
+
+// Corner index of the box around center (bit k picks the minimum of axis
+// k, else the maximum), writing only the axes of the mask changed.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+static inline void SetCorner(float* out, const float* center, const float* mins, const float* maxs,
+	int index, int changed)
+{
+	if (changed & 1)
+		out[0] = center[0] + ((index & 1) ? mins[0] : maxs[0]);
+	if (changed & 2)
+		out[1] = center[1] + ((index & 2) ? mins[1] : maxs[1]);
+	if (changed & 4)
+		out[2] = center[2] + ((index & 4) ? mins[2] : maxs[2]);
+}
+
+// The traces of one pair (SeenPastLines, apart from the cheap tests before
+// them, so that the many pairs those decide pay nothing for this frame).
+static bool LinesBlocked(CAntiWallhack* wh, CTransmitView* view, CPlayer* target)
+{
+	if (!view->m_bLines)
+		PrepareLines(view);
+	CPlayer* viewer = view->m_pEyes;
+	const float* start = view->m_vecStart;
+	const float* eye = view->m_vecEye;
 	float predicted[3];
-	PredictTarget(viewer, target, PredictionTime(viewer, ping, false), predicted);
+	PredictTarget(viewer, target, view->m_flTargetTime, predicted);
 
 	const float* origin = target->m_pvecOrigin;
 	const float* mins = target->GetMins();
@@ -212,46 +245,42 @@ static bool LinesBlocked(CAntiWallhack* wh, CPlayer* viewer, CPlayer* target)
 	float* predictedCorner = wh->m_vecPredictedCorner;
 	float* currentCorner = wh->m_vecCurrentCorner;
 
-	// The 17 lines in their order: for each corner of the box (bit k of
-	// the corner picks the minimum of axis k, else the maximum) from the
+	// The 17 lines in their order: for each corner of the box from the
 	// predicted eye to the predicted corner and from the eye to the corner
-	// where it is now; last from the eye to the target's origin.
+	// where it is now; last from the eye to the target's origin. From one
+	// corner to the next only the axes whose bit changed are written.
 	CRayTrace trace;
 #if defined(__GNUC__)
-#pragma GCC unroll 8 // each corner's choice of minimum and maximum then costs nothing
+#pragma GCC unroll 8 // each corner's choices and changed axes then cost nothing
 #endif
 	for (int corner = 0; corner < 8; corner++)
 	{
-		float x = (corner & 1) ? mins[0] : maxs[0];
-		float y = (corner & 2) ? mins[1] : maxs[1];
-		float z = (corner & 4) ? mins[2] : maxs[2];
-		predictedCorner[0] = predicted[0] + x;
-		predictedCorner[1] = predicted[1] + y;
-		predictedCorner[2] = predicted[2] + z;
-		currentCorner[0] = origin[0] + x;
-		currentCorner[1] = origin[1] + y;
-		currentCorner[2] = origin[2] + z;
+		int changed = corner == 0 ? 7 : corner ^ (corner - 1);
+		SetCorner(predictedCorner, predicted, mins, maxs, corner, changed);
 		if (!trace.TraceWall(eye, predictedCorner, viewer))
 			return false;
+		SetCorner(currentCorner, origin, mins, maxs, corner, changed);
 		if (!trace.TraceWall(start, currentCorner, viewer))
 			return false;
 	}
 	if (!trace.TraceWall(start, origin, viewer))
 		return false;
 
-	int pingDiff = ping - target->GetPing();
+	int pingDiff = view->m_iPing - target->GetPing();
 	float interpDiff = viewer->m_flInterp - target->m_flInterp;
 	if (abs(pingDiff) < ALIKE_PING && fabsf(interpDiff) < ALIKE_INTERP)
 		wh->m_ppbRecheck[viewer->m_iIndex][target->m_iIndex] = 0;
 	return true;
 }
 
-bool CAntiWallhack::SeenPastLines(CPlayer* viewer, CPlayer* target)
+bool CAntiWallhack::SeenPastLines(CTransmitView* view, CPlayer* target)
 {
-	return !LinesBlocked(this, viewer, target);
+	return !LinesBlocked(this, view, target);
 }
 
 bool CAntiWallhack::CheckWall(CPlayer* viewer, CPlayer* target)
 {
-	return !MaySee(viewer, target);
+	CTransmitView view;
+	LookFrom(&view, viewer);
+	return !MaySee(&view, target);
 }

@@ -3,6 +3,7 @@
 
 #include "CPlayer.h"
 #include "CSubSystem.h"
+#include "CTransmitView.h"
 
 // Withholds a player from a viewer who cannot see him: up to 17 traces
 // from the viewer's predicted eye to the target's boxes, with a memory of
@@ -27,23 +28,25 @@ public:
 
 	// True when target is hidden from viewer.
 	bool CheckWall(CPlayer* viewer, CPlayer* target);
-	// The same answer turned round (true: the viewer may see the target),
-	// for the transmit check: the cheap tests inline, ending with a jump
-	// to the traces, so that they keep no frame of their own.
-	inline bool MaySee(CPlayer* viewer, CPlayer* target);
+	// Points view at the sight of eyes, whose lines are not yet prepared.
+	static void LookFrom(CTransmitView* view, CPlayer* eyes);
+	// The same answer turned round (true: the sight of view may see the
+	// target), for the transmit check: the cheap tests inline, ending with
+	// a jump to the traces, so that they keep no frame of their own.
+	inline bool MaySee(CTransmitView* view, CPlayer* target);
 	// The traces of a pair the cheap tests left to them.
 #if defined(__GNUC__)
 	__attribute__((noinline))
 #endif
-	bool SeenPastLines(CPlayer* viewer, CPlayer* target);
+	bool SeenPastLines(CTransmitView* view, CPlayer* target);
 	void InterpolateOrigin(CPlayer* viewer, CPlayer* target, float* outTarget, float* outEye, bool addInterp);
 };
 
-inline bool CAntiWallhack::MaySee(CPlayer* viewer, CPlayer* target)
+inline bool CAntiWallhack::MaySee(CTransmitView* view, CPlayer* target)
 {
 	if (!m_bEnabled)
 		return true;
-	if (viewer->GetTeamNum() == target->GetTeamNum())
+	if (view->m_iTeam == target->GetTeamNum())
 		return true;
 	if (!m_ppbRecheck)
 		return true;
@@ -51,12 +54,12 @@ inline bool CAntiWallhack::MaySee(CPlayer* viewer, CPlayer* target)
 	// Both directions must have been found hidden: one alone may come from
 	// the other player's different latency.
 #ifndef VRL_BENCH_NO_PAIR_MEMORY // defined only by the benchmark's comparison build
-	int v = viewer->m_iIndex;
+	int v = view->m_pEyes->m_iIndex;
 	int w = target->m_iIndex;
 	if (m_ppbRecheck[v][w] == 0 && m_ppbRecheck[w][v] == 0)
 		return false;
 #endif
-	return SeenPastLines(viewer, target);
+	return SeenPastLines(view, target);
 }
 
 #endif

@@ -1,6 +1,7 @@
 #ifndef VRL_CPLAYER_H
 #define VRL_CPLAYER_H
 
+#include "CTransmitView.h"
 #include "FormatCheck.h"
 
 struct edict_t;
@@ -25,6 +26,7 @@ public:
 	float* m_pvecMins;       // live box mins, offsets from the origin
 	float m_flInterp;        // client interpolation time in seconds, as last reported
 	int m_iUserId;           // engine user id (Source binding only)
+	CTransmitView m_TransmitView; // this client's view in the transmit check (CVorlin)
 
 	void Init(void* edict);
 	char* GetNickName();

@@ -1,5 +1,7 @@
 #include "CPlayerManager.h"
 
+#include "CTransmitView.h"
+
 #include <stdlib.h>
 
 // The slot bookkeeping is the same for every engine; each binding adds
@@ -19,6 +21,7 @@ bool CPlayerManager::AllocateSlots(int maxClients)
 	m_pPlayers = static_cast<CPlayer*>(calloc((size_t)m_iMaxClients + 1, sizeof(CPlayer)));
 	m_iCount = 0;
 	m_iHighestIndex = 0;
+	VrlForgetTransmitViews();
 	if (m_pPlayers)
 		return true;
 	// No slots at all: every lookup then finds nobody, and the core sizes
@@ -33,6 +36,7 @@ void CPlayerManager::FillSlot(int index, void* edict)
 	if (!m_pPlayers || index < 1 || index > m_iMaxClients)
 		return;
 	m_pPlayers[index].Init(edict);
+	VrlForgetTransmitViews();
 	m_iCount++;
 	if (index > m_iHighestIndex)
 		m_iHighestIndex = index;
@@ -84,6 +88,7 @@ void CPlayerManager::OnClientDisconnect(void* edict)
 		found->m_pszAuthId = 0;
 		found->m_bIsBot = false;
 		found->m_bIsHLTV = false;
+		VrlForgetTransmitViews();
 	}
 	m_iCount--;
 }

@@ -20,6 +20,7 @@ CVorlin::CVorlin()
 
 void CVorlin::Init(IServerPlugin* plugin)
 {
+	VrlForgetTransmitViews();
 	m_pPlugin = plugin;
 	m_pAntiWallhack = &m_AntiWallhack;
 	m_pAntiNoFlash = &m_AntiNoFlash;
@@ -53,6 +54,7 @@ void CVorlin::Init(IServerPlugin* plugin)
 
 void CVorlin::OnRunFrame()
 {
+	VrlForgetTransmitViews();
 	// The snapshot comes before any frame work, so a lock armed by the
 	// configuration compares against the first-frame password.
 	if (!m_bInited)
@@ -73,6 +75,7 @@ void CVorlin::OnRunFrame()
 
 void CVorlin::OnJoinGame(CPlayer* p)
 {
+	VrlForgetTransmitViews();
 	if (!p)
 		return;
 	m_pAntiNoFlash->OnJoinGame(p);
@@ -80,6 +83,7 @@ void CVorlin::OnJoinGame(CPlayer* p)
 
 void CVorlin::OnLeaveGame(CPlayer* p)
 {
+	VrlForgetTransmitViews();
 	if (!p)
 		return;
 	m_pCvarBlock->OnLeaveGame(p);
@@ -88,6 +92,7 @@ void CVorlin::OnLeaveGame(CPlayer* p)
 
 void CVorlin::OnPlayerFlash(CPlayer* p, float flashEnd)
 {
+	VrlForgetTransmitViews();
 	m_pAntiNoFlash->OnPlayerFlash(p, flashEnd);
 }
 
@@ -104,6 +109,7 @@ VRL_PRINTF(2, 3) static void ReplyToPlayer(void* ctx, const char* fmt, ...)
 
 bool CVorlin::OnClientCommand(CPlayer* p)
 {
+	VrlForgetTransmitViews();
 	if (!p)
 		return false;
 	if (!p->m_bInUse)
@@ -126,6 +132,7 @@ static float HonestInterp(float value)
 
 void CVorlin::OnCvarValue(CPlayer* p, const char* name, float value, const char* text, bool ok)
 {
+	VrlForgetTransmitViews();
 	if (!p || !p->m_bInUse)
 		return;
 	if (strcmp(name, VRL_INTERP_CVAR) == 0)
@@ -136,29 +143,41 @@ void CVorlin::OnCvarValue(CPlayer* p, const char* name, float value, const char*
 	m_pCvarBlock->OnCvarValue(p, name, value, text, ok);
 }
 
-// The tests after the viewer's own: the flash, then the wall. The module
-// pointers point at these members from Init on; the members themselves
-// are found without a load.
-static inline bool SendPastViewerTests(CVorlin* vorlin, CPlayer* viewer, CPlayer* target)
-{
-	if (vorlin->m_AntiNoFlash.IsFlashedNow(viewer))
-		return false;
-	return vorlin->m_AntiWallhack.MaySee(viewer, target);
-}
-
-// A dead, non-solid viewer sees what the player he watches may see. Apart,
-// so that the living viewer's tests keep no frame for this call.
+// The viewer's own tests, in their order, and what the tests after them
+// need of him. Apart, since it runs once per viewer and generation.
 #if defined(__GNUC__)
 __attribute__((noinline))
 #endif
-static bool SendToDeadViewer(CVorlin* vorlin, CPlayer* viewer, CPlayer* target)
+static void MakeView(CVorlin* vorlin, CPlayer* viewer, CTransmitView* view)
 {
-	CPlayer* watched = g_CPlayerManager.GetSpectatedPlayerByPlayer(viewer);
-	if (watched && !viewer->IsSolid())
-		viewer = watched;
-	return SendPastViewerTests(vorlin, viewer, target);
+	view->m_uGeneration = g_uTransmitGeneration;
+	if (!viewer->m_bInUse)
+		view->m_iVerdict = CTransmitView::SEND_ALL;
+	else if (viewer->m_bIsBot)
+		view->m_iVerdict = CTransmitView::SEND_NONE;
+	else if (viewer->IsSpec())
+		view->m_iVerdict = CTransmitView::SEND_ALL;
+	else if (viewer->m_bIsHLTV)
+		view->m_iVerdict = CTransmitView::SEND_ALL;
+	else
+		view->m_iVerdict = CTransmitView::TEST_EACH;
+	if (view->m_iVerdict != CTransmitView::TEST_EACH)
+		return;
+
+	// A dead, non-solid viewer sees what the player he watches may see.
+	CPlayer* eyes = viewer;
+	if (!viewer->IsAlive())
+	{
+		CPlayer* watched = g_CPlayerManager.GetSpectatedPlayerByPlayer(viewer);
+		if (watched && !viewer->IsSolid())
+			eyes = watched;
+	}
+	view->m_bFlashEndsLater = vorlin->m_AntiNoFlash.FlashEndsLater(eyes);
+	vorlin->m_AntiWallhack.LookFrom(view, eyes);
 }
 
+// The flash and wall modules are reached as members: the module pointers
+// point at them from Init on, and members are found without a load.
 bool CVorlin::CheckTransmit(CPlayer* viewer, int entIndex)
 {
 	if (entIndex < 1 || entIndex > g_CPlayerManager.m_iMaxClients)
@@ -170,23 +189,22 @@ bool CVorlin::CheckTransmit(CPlayer* viewer, int entIndex)
 		return true;
 	if (viewer == target)
 		return true;
-	if (!viewer->m_bInUse)
-		return true;
-	if (viewer->m_bIsBot)
-		return false;
-	if (viewer->IsSpec())
-		return true;
-	if (viewer->m_bIsHLTV)
-		return true;
+	// Not in use, a bot, a spectator, a relay: decided by the viewer alone.
+	CTransmitView* view = &viewer->m_TransmitView;
+	if (view->m_uGeneration != g_uTransmitGeneration)
+		MakeView(this, viewer, view);
+	if (view->m_iVerdict != CTransmitView::TEST_EACH)
+		return view->m_iVerdict == CTransmitView::SEND_ALL;
 	if (target->m_bIsBot)
 		return true;
-	if (!viewer->IsAlive())
-		return SendToDeadViewer(this, viewer, target);
-	return SendPastViewerTests(this, viewer, target);
+	if (view->m_bFlashEndsLater && m_AntiNoFlash.m_bEnabled)
+		return false;
+	return m_AntiWallhack.MaySee(view, target);
 }
 
 void CVorlin::Pause()
 {
+	VrlForgetTransmitViews();
 	m_pAntiWallhack->Pause();
 	m_pAntiNoFlash->Pause();
 	m_pCvarBlock->Pause();
@@ -196,6 +214,7 @@ void CVorlin::Pause()
 
 void CVorlin::UnPause()
 {
+	VrlForgetTransmitViews();
 	m_pAntiWallhack->UnPause();
 	m_pAntiNoFlash->UnPause();
 	m_pCvarBlock->UnPause();

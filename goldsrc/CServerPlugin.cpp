@@ -184,10 +184,18 @@ static CPlayer* PlayerOfEdict(const edict_t* pEntity)
 static uintptr_t s_uEdictList;
 static uint32_t s_uEdictClients;
 
+// The viewer of the host last asked about in the transmit check; it holds
+// while the core's views do (the engine asks about one host's entities in
+// a row).
+static const edict_t* s_pViewerHost;
+static unsigned s_uViewerGeneration;
+static CPlayer* s_pViewer;
+
 static void KeepEdictList(const edict_t* list, int clientMax)
 {
 	s_uEdictList = (uintptr_t)list;
 	s_uEdictClients = list && clientMax > 0 ? (uint32_t)clientMax : 0;
+	s_pViewerHost = 0;
 }
 
 static int IndexOfClientEdict(const edict_t* edict)
@@ -202,6 +210,17 @@ static int IndexOfClientEdict(const edict_t* edict)
 	if (index <= s_uEdictClients)
 		return (int)index;
 	return g_engfuncs.pfnIndexOfEdict(edict);
+}
+
+static inline CPlayer* ViewerOfHost(const edict_t* host)
+{
+	if (host != s_pViewerHost || s_uViewerGeneration != g_uTransmitGeneration)
+	{
+		s_pViewer = g_CPlayerManager.GetPlayerByIndex(IndexOfClientEdict(host));
+		s_pViewerHost = host;
+		s_uViewerGeneration = g_uTransmitGeneration;
+	}
+	return s_pViewer;
 }
 
 // Each handler ends by passing the call on (CPassOn: the game's entry in
@@ -278,8 +297,7 @@ __attribute__((optimize("no-optimize-sibling-calls")))
 int CServerPlugin::CheckTransmit(entity_state_t* state, int e, edict_t* ent, edict_t* host,
 	int hostflags, int player, unsigned char* pSet)
 {
-	if (loaded && player == 1 && host && ent &&
-		!g_CVorlin.CheckTransmit(g_CPlayerManager.GetPlayerByIndex(IndexOfClientEdict(host)), IndexOfClientEdict(ent)))
+	if (loaded && player == 1 && host && ent && !g_CVorlin.CheckTransmit(ViewerOfHost(host), IndexOfClientEdict(ent)))
 	{
 		CPassOn::Supersede();
 		return 0;
