@@ -78,6 +78,17 @@ bool CRayTrace::TraceWallIntern(const float* start, const float* end, void* skip
 	return false;
 }
 
+bool CRayTrace::WalkOnFrom(edict_t* hit, const float* endPos, const float* target, int depth)
+{
+	CRayTrace rest;
+	rest.m_pHit = hit;
+	rest.m_pvecEndPos = endPos;
+	rest.m_pvecTarget = target;
+	rest.m_flFraction = 0.0f;
+	rest.m_iDepth = depth;
+	return rest.WalkOn();
+}
+
 bool CRayTrace::WalkOn()
 {
 	// Each entity passed through leads to the next trace of the test

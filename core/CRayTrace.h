@@ -32,6 +32,7 @@ public:
 	inline bool DidHitWorld();
 	// The walk after a hit that is not the blocking name last judged.
 	bool WalkOn();
+	static bool WalkOnFrom(edict_t* hit, const float* endPos, const float* target, int depth);
 
 	// Class-name verdicts are kept per name text; a binding calls this when
 	// the texts its engine hands out may have changed (a new map).
@@ -81,10 +82,9 @@ inline bool CRayTrace::DidHitWorld()
 		return true;
 	if (ClassNameOf(m_pHit) == s_pszBlockingName)
 		return true;
-	// The rest of the walk works on a copy of the test's state, so that
-	// the usual line keeps this one in registers.
-	CRayTrace rest = *this;
-	return rest.WalkOn();
+	// The rest of the walk starts from a copy of the test's state made out
+	// of line, so that the usual line keeps this one in registers.
+	return WalkOnFrom(m_pHit, m_pvecEndPos, m_pvecTarget, m_iDepth);
 }
 
 #endif

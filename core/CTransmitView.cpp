@@ -3,9 +3,12 @@
 #include "CPlayerManager.h"
 
 unsigned g_uTransmitGeneration = 1;
+const void* g_pLastViewerKey;
+CPlayer* g_pLastViewer;
 
 void VrlForgetTransmitViews()
 {
+	g_pLastViewerKey = 0;
 	if (++g_uTransmitGeneration != 0)
 		return;
 	// After the count wraps, a view left from long ago could match again.

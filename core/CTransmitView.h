@@ -39,4 +39,9 @@ extern unsigned g_uTransmitGeneration;
 // Ends the running generation: every view is made again at its next pair.
 void VrlForgetTransmitViews();
 
+// A binding's note of the viewer record it last found for the transmit
+// check, under its own key for him; cleared when a generation ends.
+extern const void* g_pLastViewerKey;
+extern CPlayer* g_pLastViewer;
+
 #endif

@@ -1,5 +1,6 @@
 #include "CVorlin.h"
 
+#include "BranchHint.h"
 #include "CCommandCallback.h"
 #include "CPlayer.h"
 #include "CPlayerManager.h"
@@ -185,13 +186,13 @@ bool CVorlin::CheckTransmit(CPlayer* viewer, int entIndex)
 	CPlayer* target = &g_CPlayerManager.m_pPlayers[entIndex];
 	if (!target->m_bInUse)
 		return true;
-	if (!viewer)
+	if (VRL_UNLIKELY(!viewer))
 		return true;
-	if (viewer == target)
+	if (VRL_UNLIKELY(viewer == target))
 		return true;
 	// Not in use, a bot, a spectator, a relay: decided by the viewer alone.
 	CTransmitView* view = &viewer->m_TransmitView;
-	if (view->m_uGeneration != g_uTransmitGeneration)
+	if (VRL_UNLIKELY(view->m_uGeneration != g_uTransmitGeneration))
 		MakeView(this, viewer, view);
 	if (view->m_iVerdict != CTransmitView::TEST_EACH)
 		return view->m_iVerdict == CTransmitView::SEND_ALL;

@@ -1,5 +1,6 @@
 #include "CServerPlugin.h"
 
+#include "BranchHint.h"
 #include "CMessageSystem.h"
 #include "CPassOn.h"
 #include "CPendingQueries.h"
@@ -184,18 +185,11 @@ static CPlayer* PlayerOfEdict(const edict_t* pEntity)
 static uintptr_t s_uEdictList;
 static uint32_t s_uEdictClients;
 
-// The viewer of the host last asked about in the transmit check; it holds
-// while the core's views do (the engine asks about one host's entities in
-// a row).
-static const edict_t* s_pViewerHost;
-static unsigned s_uViewerGeneration;
-static CPlayer* s_pViewer;
-
 static void KeepEdictList(const edict_t* list, int clientMax)
 {
 	s_uEdictList = (uintptr_t)list;
 	s_uEdictClients = list && clientMax > 0 ? (uint32_t)clientMax : 0;
-	s_pViewerHost = 0;
+	g_pLastViewerKey = 0;
 }
 
 static int IndexOfClientEdict(const edict_t* edict)
@@ -212,15 +206,16 @@ static int IndexOfClientEdict(const edict_t* edict)
 	return g_engfuncs.pfnIndexOfEdict(edict);
 }
 
+// The engine asks about one host's entities in a row: his record is looked
+// up once, and kept while the core's views hold.
 static inline CPlayer* ViewerOfHost(const edict_t* host)
 {
-	if (host != s_pViewerHost || s_uViewerGeneration != g_uTransmitGeneration)
+	if (VRL_UNLIKELY(host != g_pLastViewerKey))
 	{
-		s_pViewer = g_CPlayerManager.GetPlayerByIndex(IndexOfClientEdict(host));
-		s_pViewerHost = host;
-		s_uViewerGeneration = g_uTransmitGeneration;
+		g_pLastViewer = g_CPlayerManager.GetPlayerByIndex(IndexOfClientEdict(host));
+		g_pLastViewerKey = host;
 	}
-	return s_pViewer;
+	return g_pLastViewer;
 }
 
 // Each handler ends by passing the call on (CPassOn: the game's entry in
@@ -297,7 +292,8 @@ __attribute__((optimize("no-optimize-sibling-calls")))
 int CServerPlugin::CheckTransmit(entity_state_t* state, int e, edict_t* ent, edict_t* host,
 	int hostflags, int player, unsigned char* pSet)
 {
-	if (loaded && player == 1 && host && ent && !g_CVorlin.CheckTransmit(ViewerOfHost(host), IndexOfClientEdict(ent)))
+	if (player == 1 && VRL_LIKELY(host != 0) && VRL_LIKELY(ent != 0) && loaded &&
+		!g_CVorlin.CheckTransmit(ViewerOfHost(host), IndexOfClientEdict(ent)))
 	{
 		CPassOn::Supersede();
 		return 0;
