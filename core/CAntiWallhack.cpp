@@ -250,6 +250,7 @@ static bool LinesBlocked(CAntiWallhack* wh, CTransmitView* view, CPlayer* target
 	// where it is now; last from the eye to the target's origin. From one
 	// corner to the next only the axes whose bit changed are written.
 	CRayTrace trace;
+	void* skip = CRayTrace::EntityOf(viewer);
 #if defined(__GNUC__)
 #pragma GCC unroll 8 // each corner's choices and changed axes then cost nothing
 #endif
@@ -257,18 +258,20 @@ static bool LinesBlocked(CAntiWallhack* wh, CTransmitView* view, CPlayer* target
 	{
 		int changed = corner == 0 ? 7 : corner ^ (corner - 1);
 		SetCorner(predictedCorner, predicted, mins, maxs, corner, changed);
-		if (!trace.TraceWall(eye, predictedCorner, viewer))
+		if (!trace.TraceWallThrough(eye, predictedCorner, skip))
 			return false;
 		SetCorner(currentCorner, origin, mins, maxs, corner, changed);
-		if (!trace.TraceWall(start, currentCorner, viewer))
+		if (!trace.TraceWallThrough(start, currentCorner, skip))
 			return false;
 	}
-	if (!trace.TraceWall(start, origin, viewer))
+	if (!trace.TraceWallThrough(start, origin, skip))
 		return false;
 
+	// The interpolation bound both ways rather than fabsf, whose mask would
+	// make this function realign its stack.
 	int pingDiff = view->m_iPing - target->GetPing();
 	float interpDiff = viewer->m_flInterp - target->m_flInterp;
-	if (abs(pingDiff) < ALIKE_PING && fabsf(interpDiff) < ALIKE_INTERP)
+	if (abs(pingDiff) < ALIKE_PING && interpDiff < ALIKE_INTERP && interpDiff > -ALIKE_INTERP)
 		wh->m_ppbRecheck[viewer->m_iIndex][target->m_iIndex] = 0;
 	return true;
 }

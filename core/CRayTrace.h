@@ -27,6 +27,8 @@ public:
 	int m_iDepth;              // traces made so far in this test
 
 	inline bool TraceWall(const float* start, const float* end, CPlayer* skip);
+	// The same passing through entity, EntityOf of the player.
+	inline bool TraceWallThrough(const float* start, const float* end, void* entity);
 	bool TraceWall(CPlayer* from, const float* end);
 	bool TraceWallIntern(const float* start, const float* end, void* skip);
 	inline bool DidHitWorld();
@@ -63,9 +65,17 @@ __attribute__((always_inline))
 #endif
 inline bool CRayTrace::TraceWall(const float* start, const float* end, CPlayer* skip)
 {
+	return TraceWallThrough(start, end, EntityOf(skip));
+}
+
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline bool CRayTrace::TraceWallThrough(const float* start, const float* end, void* entity)
+{
 	m_pvecTarget = end;
 	m_iDepth = 1;
-	TraceLine(start, end, EntityOf(skip));
+	TraceLine(start, end, entity);
 	// Written so that a fraction that does not compare counts as clear.
 	if (m_flFraction < 1.0f)
 		return DidHitWorld();
