@@ -53,6 +53,7 @@ int VerdictOf(const char* name)
 } // namespace
 
 const char* CRayTrace::s_pszBlockingName;
+edict_t* CRayTrace::s_pBlockingHit;
 
 void CRayTrace::ForgetClassNames()
 {
@@ -60,6 +61,7 @@ void CRayTrace::ForgetClassNames()
 		s_pszKnownName[i] = 0;
 	s_iNextKnown = 0;
 	s_pszBlockingName = 0;
+	s_pBlockingHit = 0;
 }
 
 bool CRayTrace::TraceWall(CPlayer* from, const float* end)
@@ -103,6 +105,7 @@ bool CRayTrace::WalkOn()
 		if (verdict == VERDICT_BLOCKED)
 		{
 			s_pszBlockingName = name;
+			s_pBlockingHit = m_pHit;
 			return true;
 		}
 		if (verdict == VERDICT_CLEAR)

@@ -42,6 +42,10 @@ public:
 	// The name text last judged to block, so that the usual hit (the world)
 	// is decided by one comparison; null when none is known.
 	static const char* s_pszBlockingName;
+	// The entity last found to bear it, while entities keep their names:
+	// from one server frame or event to the next (VrlForgetTransmitViews
+	// forgets it, as ForgetClassNames does).
+	static edict_t* s_pBlockingHit;
 
 	// Binding: trace number m_iDepth (1 to MAX_TRACES) of this test, from
 	// start to end, passing through the entity skip; sets m_flFraction,
@@ -90,8 +94,13 @@ inline bool CRayTrace::DidHitWorld()
 	// A hit without an entity can only be the world.
 	if (!m_pHit)
 		return true;
-	if (ClassNameOf(m_pHit) == s_pszBlockingName)
+	if (m_pHit == s_pBlockingHit)
 		return true;
+	if (ClassNameOf(m_pHit) == s_pszBlockingName)
+	{
+		s_pBlockingHit = m_pHit;
+		return true;
+	}
 	// The rest of the walk starts from a copy of the test's state made out
 	// of line, so that the usual line keeps this one in registers.
 	return WalkOnFrom(m_pHit, m_pvecEndPos, m_pvecTarget, m_iDepth);

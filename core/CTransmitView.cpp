@@ -1,6 +1,7 @@
 #include "CTransmitView.h"
 
 #include "CPlayerManager.h"
+#include "CRayTrace.h"
 
 unsigned g_uTransmitGeneration = 1;
 const void* g_pLastViewerKey;
@@ -9,6 +10,7 @@ CPlayer* g_pLastViewer;
 void VrlForgetTransmitViews()
 {
 	g_pLastViewerKey = 0;
+	CRayTrace::s_pBlockingHit = 0;
 	if (++g_uTransmitGeneration != 0)
 		return;
 	// After the count wraps, a view left from long ago could match again.
