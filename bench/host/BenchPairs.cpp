@@ -122,10 +122,14 @@ void CBenchPairs::SetSegments(BenchPairKind kind, int target, int count)
 	}
 }
 
+// Called through a pointer, so that CheckTransmit keeps a body of its own
+// whose inclusive cost callgrind reports, whatever the optimiser inlines.
+static bool (CVorlin::*volatile s_pCheckTransmit)(CPlayer*, int) = &CVorlin::CheckTransmit;
+
 bool CBenchPairs::Call(BenchPairKind kind)
 {
 	const BenchPair& pair = m_Pairs[kind];
-	return g_CVorlin.CheckTransmit(pair.pViewer, pair.iTarget);
+	return (g_CVorlin.*s_pCheckTransmit)(pair.pViewer, pair.iTarget);
 }
 
 void CBenchPairs::TraceSegments(BenchPairKind kind)

@@ -37,6 +37,9 @@ struct SimConfig
 	int iCvarAnswerDelay = 1;      // frames until a client answers a cvar query (at least 1)
 	bool bPackForBots = false;     // the engine sends no updates to fake clients
 	bool bDirectCvarWrite = true;  // the table has pfnCVarSetString; else the entry is null
+	// The engine asks client by client, every entity for one client before
+	// the next; true asks entity by entity across the clients instead.
+	bool bUpdatesByEntity = false;
 };
 
 // One value written into a user message.
@@ -426,6 +429,7 @@ private:
 	const Client* ClientAt(int slot) const;
 	void DeliverAnswers();
 	void SendClientUpdates();
+	void PackOne(SimPackRecord& record, int e, const unsigned char* visibility);
 	void ExecuteLine(const std::string& line, SimExecutedCommand::Source source);
 	bool RunBuiltin(const std::vector<std::string>& words, const std::string& line);
 	void Kick(const std::vector<std::string>& words);

@@ -430,6 +430,7 @@ void CGoldSrcSim::SendClientUpdates()
 {
 	unsigned char visibility[512];
 	memset(visibility, 0xff, sizeof(visibility));
+	std::vector<SimPackRecord> records;
 	for (int viewer = 1; viewer <= m_Config.iMaxClients; viewer++)
 	{
 		if (!IsInGame(viewer))
@@ -439,36 +440,50 @@ void CGoldSrcSim::SendClientUpdates()
 		SimPackRecord record;
 		record.iFrame = m_iFrame;
 		record.iViewer = viewer;
-		edict_t* host = EdictAt(viewer);
-		for (int e = 1; e < m_iEdictCount; e++)
-		{
-			edict_t* ent = EdictAt(e);
-			bool player = e <= m_Config.iMaxClients;
-			if (player ? !IsInGame(e) : ent->free != 0)
-				continue;
-			entity_state_t state;
-			memset(&state, 0, sizeof(state));
-			int sent = 1;
-			if (m_Dll.pfnAddToFullPack)
-			{
-				{
-					CSimGameCall call(m_pWatch);
-					sent = m_Dll.pfnAddToFullPack(&state, e, ent, host, 0, player ? 1 : 0, visibility);
-				}
-				if (m_bDigest)
-					m_Digest.AddAnswer(m_iFrame, viewer, e, sent);
-				if (m_pWatch)
-					m_pWatch->OnPacked(e, viewer, sent);
-			}
-			else
-				ErrorOnce("game table has no pfnAddToFullPack");
-			if (sent)
-				record.SentEntities.push_back(e);
-			if (player)
-				(sent ? record.SentPlayers : record.WithheldPlayers).push_back(e);
-		}
-		m_Packs.push_back(record);
+		records.push_back(record);
 	}
+	if (m_Config.bUpdatesByEntity)
+	{
+		for (int e = 1; e < m_iEdictCount; e++)
+			for (SimPackRecord& record : records)
+				PackOne(record, e, visibility);
+	}
+	else
+	{
+		for (SimPackRecord& record : records)
+			for (int e = 1; e < m_iEdictCount; e++)
+				PackOne(record, e, visibility);
+	}
+	m_Packs.insert(m_Packs.end(), records.begin(), records.end());
+}
+
+void CGoldSrcSim::PackOne(SimPackRecord& record, int e, const unsigned char* visibility)
+{
+	edict_t* ent = EdictAt(e);
+	bool player = e <= m_Config.iMaxClients;
+	if (player ? !IsInGame(e) : ent->free != 0)
+		return;
+	entity_state_t state;
+	memset(&state, 0, sizeof(state));
+	int sent = 1;
+	if (m_Dll.pfnAddToFullPack)
+	{
+		{
+			CSimGameCall call(m_pWatch);
+			sent = m_Dll.pfnAddToFullPack(&state, e, ent, EdictAt(record.iViewer), 0, player ? 1 : 0,
+				const_cast<unsigned char*>(visibility));
+		}
+		if (m_bDigest)
+			m_Digest.AddAnswer(m_iFrame, record.iViewer, e, sent);
+		if (m_pWatch)
+			m_pWatch->OnPacked(e, record.iViewer, sent);
+	}
+	else
+		ErrorOnce("game table has no pfnAddToFullPack");
+	if (sent)
+		record.SentEntities.push_back(e);
+	if (player)
+		(sent ? record.SentPlayers : record.WithheldPlayers).push_back(e);
 }
 
 std::vector<int> CGoldSrcSim::LastSentPlayers(int viewer) const

@@ -5,7 +5,8 @@
 // every pfnTraceLine (start and end bits, flags, the entity passed through)
 // and every pfnAddToFullPack answer (frame, viewer, entity, result). Two
 // builds that make the same decisions with the same traces print the same
-// digest; a single float bit of difference changes it.
+// digest; a single float bit of difference changes it. Beside it, a hash of
+// the answers alone that does not depend on the order they came in.
 
 #include <stdint.h>
 #include <stdio.h>
@@ -14,7 +15,7 @@
 class CSimDigest
 {
 public:
-	CSimDigest() : m_ullHash(kOffset), m_llTraces(0), m_llAnswers(0) {}
+	CSimDigest() : m_ullHash(kOffset), m_ullAnswerSum(0), m_llTraces(0), m_llAnswers(0) {}
 
 	void AddTrace(const float* start, const float* end, int flags, int skipIndex)
 	{
@@ -33,15 +34,24 @@ public:
 		AddInt(entity);
 		AddInt(result);
 		m_llAnswers++;
+		// Each answer hashed on its own and summed: any order gives the same sum.
+		CSimDigest one;
+		one.AddInt(frame);
+		one.AddInt(viewer);
+		one.AddInt(entity);
+		one.AddInt(result);
+		m_ullAnswerSum += one.m_ullHash;
 	}
 
 	uint64_t Hash() const { return m_ullHash; }
+	uint64_t AnswerSetHash() const { return m_ullAnswerSum; }
 	long long Traces() const { return m_llTraces; }
 	long long Answers() const { return m_llAnswers; }
 	// "0123456789abcdef": sixteen hex digits.
-	void Format(char* out, size_t size) const
+	void Format(char* out, size_t size) const { FormatHash(m_ullHash, out, size); }
+	static void FormatHash(uint64_t hash, char* out, size_t size)
 	{
-		snprintf(out, size, "%08lx%08lx", (unsigned long)(m_ullHash >> 32), (unsigned long)(m_ullHash & 0xffffffffu));
+		snprintf(out, size, "%08lx%08lx", (unsigned long)(hash >> 32), (unsigned long)(hash & 0xffffffffu));
 	}
 
 private:
@@ -71,6 +81,7 @@ private:
 	}
 
 	uint64_t m_ullHash;
+	uint64_t m_ullAnswerSum;
 	long long m_llTraces;
 	long long m_llAnswers;
 };

@@ -40,6 +40,7 @@ public:
 		config.iMaxEntities = options.iEntities;
 		config.flFrameTime = options.flFrameTime;
 		config.iCvarAnswerDelay = options.iAnswerDelay;
+		config.bUpdatesByEntity = options.bUpdatesByEntity;
 		// A bot's client is asked about too, so what the library decides for it shows.
 		config.bPackForBots = true;
 		m_Sim.SetWatch(this);

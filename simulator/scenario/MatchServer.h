@@ -35,6 +35,7 @@ struct MatchServerOptions
 	int iEntities = 0;          // GoldSrc: entity slots in all
 	float flFrameTime = 0.0f;
 	int iAnswerDelay = 1;
+	bool bUpdatesByEntity = false; // GoldSrc: ask entity by entity across the clients
 };
 
 // A player as the audit and the pictures see him, in world coordinates.

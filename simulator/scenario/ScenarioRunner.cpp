@@ -67,6 +67,7 @@ bool CScenarioRunner::Load()
 	options.iEntities = m_iSlots + 1 + static_cast<int>(m_Scenario.Boxes.size()) + SPARE_ENTITIES;
 	options.flFrameTime = m_Scenario.Server.flFrameTime;
 	options.iAnswerDelay = m_Scenario.Server.iAnswerDelay;
+	options.bUpdatesByEntity = m_Options.bUpdatesByEntity;
 	if (!m_pServer->Load(options, this, &m_strLoadError))
 		return false;
 	// Every client answers these unless his own line says otherwise.

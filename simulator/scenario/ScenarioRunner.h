@@ -42,6 +42,7 @@ struct RunOptions
 	int iFrames = 0;            // 0: the scenario's length; else at most this many
 	bool bAudit = true;         // the hiding audit over every wall-decided pair
 	int iAuditGrid = 3;         // sample points per axis of the target's box
+	bool bUpdatesByEntity = false; // GoldSrc: the updates asked entity by entity across the clients
 	std::vector<PictureRequest> Pictures;
 	FILE* pProgress = nullptr;  // a line every tenth of the frames (null: none)
 };

@@ -31,7 +31,10 @@ void Usage(FILE* out)
 		"  --audit-grid N                sample points per axis in the hiding audit (default 3)\n"
 		"  --no-audit                    no hiding audit\n"
 		"  --quiet                       no progress lines\n"
-		"  --digest                      print one hash over every trace and update answer\n"
+		"  --digest                      print one hash over every trace and update answer, and one\n"
+		"                                over the answers alone that no order of asking changes\n"
+		"  --updates-by-entity           GoldSrc: ask entity by entity across the clients, not\n"
+		"                                client by client as the engine does\n"
 		"  --shim FILE, --standin FILE, --game-dir DIR   other libraries than the built ones\n"
 		"                                (--digest and the timing: GoldSrc only)\n",
 		VRL_BUNDLED_MATCH);
@@ -123,6 +126,8 @@ int main(int argc, char** argv)
 				return 2;
 			}
 		}
+		else if (arg == "--updates-by-entity")
+			options.bUpdatesByEntity = true;
 #ifdef VRL_METAHOST
 		else if (arg == "--metamod")
 		{
@@ -214,6 +219,8 @@ int main(int argc, char** argv)
 	if (digest && runner.Digest())
 	{
 		char hash[32];
+		CSimDigest::FormatHash(runner.Digest()->AnswerSetHash(), hash, sizeof(hash));
+		fprintf(out, "answer set %s\n", hash);
 		runner.Digest()->Format(hash, sizeof(hash));
 		fprintf(out, "digest %s (%lld traces, %lld update answers)\n", hash, runner.Digest()->Traces(), runner.Digest()->Answers());
 	}

@@ -57,6 +57,32 @@ TEST_P(LineOfSightTest, ClassNamesDecideAndFiveTracesEndATest)
 	EXPECT_TRUE(m_Sim.WasSentLastFrame(target, viewer));
 }
 
+// A door's place taken by a wall of another kind between two frames: the
+// entity found blocking in one frame is judged by its name again in the next.
+TEST_F(ShimTest, AnEntityOfAnotherKindInAFreedPlaceIsJudgedByItsName)
+{
+	LoadAndStart();
+	int viewer = Join("viewer", TEAM_T);
+	int target = m_Sim.ConnectClient("relay", "HLTV");
+	ASSERT_GT(target, 0);
+	ASSERT_TRUE(m_Sim.SetTeam(target, TEAM_CT));
+	m_Sim.SetOrigin(viewer, 0.0f, 0.0f, 0.0f);
+	m_Sim.SetOrigin(target, 300.0f, 0.0f, 0.0f);
+	const float mins[3] = { 100.0f, -200.0f, -200.0f };
+	const float maxs[3] = { 110.0f, 200.0f, 200.0f };
+	int door = m_Sim.CreateBoxEntity("func_door_rotating", mins, maxs);
+	ASSERT_GE(door, 0);
+	m_Sim.RunFrame();
+	ASSERT_FALSE(m_Sim.WasSentLastFrame(viewer, target));
+
+	m_Sim.RemoveEntity(door);
+	ASSERT_EQ(m_Sim.CreateBoxEntity("func_wall", mins, maxs), door);
+	long long before = m_Sim.World().m_llTraces;
+	m_Sim.RunFrame();
+	EXPECT_TRUE(m_Sim.WasSentLastFrame(viewer, target));
+	EXPECT_EQ(m_Sim.World().m_llTraces - before, 2);
+}
+
 const char* const kWall = "func_wall";
 
 INSTANTIATE_TEST_SUITE_P(Shim, LineOfSightTest,

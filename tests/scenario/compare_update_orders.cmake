@@ -1,0 +1,34 @@
+# cmake -DMATCH=<vorlin_match> -DSCENARIO=<file.vsc> -P compare_update_orders.cmake
+#
+# Plays the scenario with the updates asked client by client, as the engine
+# does, and entity by entity across the clients, and fails unless both pass
+# and the library gave the same answer to every (frame, client, entity).
+
+cmake_minimum_required(VERSION 3.25)
+
+foreach(var MATCH SCENARIO)
+	if(NOT DEFINED ${var})
+		message(FATAL_ERROR "compare_update_orders: ${var} not set")
+	endif()
+endforeach()
+
+function(play label)
+	execute_process(COMMAND "${MATCH}" --quiet --no-audit --digest ${ARGN} "${SCENARIO}"
+		OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+	if(NOT rc EQUAL 0)
+		message(FATAL_ERROR "${label}: the match failed (exit ${rc}):\n${out}\n${err}")
+	endif()
+	string(REGEX MATCH "answer set [0-9a-f]+" set "${out}")
+	string(REGEX MATCH "[0-9]+ update answers" count "${out}")
+	if(set STREQUAL "" OR count STREQUAL "")
+		message(FATAL_ERROR "${label}: printed no answer set:\n${out}")
+	endif()
+	set(answers_${label} "${set}, ${count}" PARENT_SCOPE)
+endfunction()
+
+play(by_client)
+play(by_entity --updates-by-entity)
+if(NOT answers_by_client STREQUAL answers_by_entity)
+	message(FATAL_ERROR "the order of asking changed the answers:\n  client by client: ${answers_by_client}\n  entity by entity: ${answers_by_entity}")
+endif()
+message(STATUS "the same answers in both orders: ${answers_by_client}")
