@@ -25,23 +25,37 @@ struct SightCase
 	int iTraces;                      // the viewer's traces for the pair
 };
 
-class LineOfSightTest : public ShimTest, public ::testing::WithParamInterface<SightCase>
-{
-};
-
 // The viewer stands at the origin, the target 300 units along x; every slab
 // spans the whole view between them. The target is a relay, whose own update
 // is sent whole without a trace, so every trace is the viewer's.
+class SightTest : public ShimTest
+{
+protected:
+	int m_iViewer = 0;
+	int m_iTarget = 0;
+
+	void PlaceViewerAndTarget()
+	{
+		LoadAndStart();
+		m_iViewer = Join("viewer", TEAM_T);
+		m_iTarget = m_Sim.ConnectClient("relay", "HLTV");
+		ASSERT_GT(m_iTarget, 0);
+		ASSERT_TRUE(m_Sim.SetTeam(m_iTarget, TEAM_CT));
+		m_Sim.SetOrigin(m_iViewer, 0.0f, 0.0f, 0.0f);
+		m_Sim.SetOrigin(m_iTarget, 300.0f, 0.0f, 0.0f);
+	}
+};
+
+class LineOfSightTest : public SightTest, public ::testing::WithParamInterface<SightCase>
+{
+};
+
 TEST_P(LineOfSightTest, ClassNamesDecideAndFiveTracesEndATest)
 {
 	const SightCase& c = GetParam();
-	LoadAndStart();
-	int viewer = Join("viewer", TEAM_T);
-	int target = m_Sim.ConnectClient("relay", "HLTV");
-	ASSERT_GT(target, 0);
-	ASSERT_TRUE(m_Sim.SetTeam(target, TEAM_CT));
-	m_Sim.SetOrigin(viewer, 0.0f, 0.0f, 0.0f);
-	m_Sim.SetOrigin(target, 300.0f, 0.0f, 0.0f);
+	ASSERT_NO_FATAL_FAILURE(PlaceViewerAndTarget());
+	int viewer = m_iViewer;
+	int target = m_iTarget;
 	for (size_t i = 0; i < c.Classes.size(); i++)
 	{
 		float x = 60.0f + 40.0f * (float)i;
@@ -59,15 +73,11 @@ TEST_P(LineOfSightTest, ClassNamesDecideAndFiveTracesEndATest)
 
 // A door's place taken by a wall of another kind between two frames: the
 // entity found blocking in one frame is judged by its name again in the next.
-TEST_F(ShimTest, AnEntityOfAnotherKindInAFreedPlaceIsJudgedByItsName)
+TEST_F(SightTest, AnEntityOfAnotherKindInAFreedPlaceIsJudgedByItsName)
 {
-	LoadAndStart();
-	int viewer = Join("viewer", TEAM_T);
-	int target = m_Sim.ConnectClient("relay", "HLTV");
-	ASSERT_GT(target, 0);
-	ASSERT_TRUE(m_Sim.SetTeam(target, TEAM_CT));
-	m_Sim.SetOrigin(viewer, 0.0f, 0.0f, 0.0f);
-	m_Sim.SetOrigin(target, 300.0f, 0.0f, 0.0f);
+	ASSERT_NO_FATAL_FAILURE(PlaceViewerAndTarget());
+	int viewer = m_iViewer;
+	int target = m_iTarget;
 	const float mins[3] = { 100.0f, -200.0f, -200.0f };
 	const float maxs[3] = { 110.0f, 200.0f, 200.0f };
 	int door = m_Sim.CreateBoxEntity("func_door_rotating", mins, maxs);
