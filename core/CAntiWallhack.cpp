@@ -283,7 +283,7 @@ bool CAntiWallhack::SeenPastLines(CTransmitView* view, CPlayer* target)
 
 bool CAntiWallhack::CheckWall(CPlayer* viewer, CPlayer* target)
 {
-	CTransmitView view;
+	CTransmitView view = CTransmitView();
 	LookFrom(&view, viewer);
 	return !MaySee(&view, target);
 }
