@@ -23,6 +23,7 @@ static_assert(GS_POS(NEW_DLL_FUNCTIONS, pfnCvarValue2) == 4, "answer entry");
 #if defined(__i386__) || defined(_M_IX86)
 static_assert(sizeof(enginefuncs_t) == 628, "engine table is 628 bytes on 32-bit x86");
 static_assert(sizeof(DLL_FUNCTIONS) == 200, "game table is 200 bytes on 32-bit x86");
+static_assert(sizeof(NEW_DLL_FUNCTIONS) == 20, "new game table is 20 bytes on 32-bit x86");
 static_assert(sizeof(edict_t) == 804, "edict_t is 804 bytes");
 static_assert(sizeof(entvars_t) == 676, "entvars_t is 676 bytes");
 static_assert(sizeof(globalvars_t) == 172, "globalvars_t is 172 bytes");
@@ -82,6 +83,80 @@ GS_ENTRY_TYPE(NEW_DLL_FUNCTIONS, pfnGameShutdown, void (*)(void));
 GS_ENTRY_TYPE(NEW_DLL_FUNCTIONS, pfnShouldCollide, int (*)(edict_t*, edict_t*));
 GS_ENTRY_TYPE(NEW_DLL_FUNCTIONS, pfnCvarValue, void (*)(const edict_t*, const char*));
 GS_ENTRY_TYPE(NEW_DLL_FUNCTIONS, pfnCvarValue2, void (*)(const edict_t*, int, const char*, const char*));
+
+// The game library's entry points: GiveFnptrsToDll removes its own two
+// arguments on Windows (stdcall); every other entry is cdecl everywhere.
+#ifdef _WIN32
+static_assert(std::is_same<GiveFnptrsToDllFn, void(__stdcall*)(enginefuncs_t*, globalvars_t*)>::value,
+	"GiveFnptrsToDll is stdcall");
+static_assert(!std::is_same<GiveFnptrsToDllFn, void (*)(enginefuncs_t*, globalvars_t*)>::value,
+	"GiveFnptrsToDll is not cdecl");
+#else
+static_assert(std::is_same<GiveFnptrsToDllFn, void (*)(enginefuncs_t*, globalvars_t*)>::value,
+	"GiveFnptrsToDll is cdecl");
+#endif
+static_assert(std::is_same<GetEntityAPIFn, int (*)(DLL_FUNCTIONS*, int)>::value, "version by value");
+static_assert(std::is_same<GetEntityAPI2Fn, int (*)(DLL_FUNCTIONS*, int*)>::value, "version by address");
+static_assert(std::is_same<GetNewDLLFunctionsFn, int (*)(NEW_DLL_FUNCTIONS*, int*)>::value, "version by address");
+static_assert(std::is_same<GetEngineFunctionsFn, int (*)(enginefuncs_t*, int*)>::value, "version by address");
+static_assert(std::is_same<EntityFn, void (*)(entvars_t*)>::value, "an entity class takes its variables");
+
+// What each named record field holds: a float read as an int (or the other
+// way round) has the right offset and size and still the wrong value.
+#define GS_FIELD_IS(record, member, ...) \
+	static_assert(std::is_same<std::remove_cv<decltype(record::member)>::type, __VA_ARGS__>::value, \
+		#record "::" #member " has the engine's type")
+
+GS_FIELD_IS(globalvars_t, time, float);
+GS_FIELD_IS(globalvars_t, frametime, float);
+GS_FIELD_IS(globalvars_t, mapname, int);
+GS_FIELD_IS(globalvars_t, maxClients, int);
+GS_FIELD_IS(globalvars_t, maxEntities, int);
+GS_FIELD_IS(globalvars_t, pStringBase, const char*);
+GS_FIELD_IS(edict_t, free, int);
+GS_FIELD_IS(edict_t, serialnumber, int);
+GS_FIELD_IS(edict_t, leafnums, short[48]);
+GS_FIELD_IS(edict_t, freetime, float);
+GS_FIELD_IS(edict_t, pvPrivateData, void*);
+GS_FIELD_IS(edict_t, v, entvars_t);
+GS_FIELD_IS(entvars_t, classname, int);
+GS_FIELD_IS(entvars_t, origin, float[3]);
+GS_FIELD_IS(entvars_t, velocity, float[3]);
+GS_FIELD_IS(entvars_t, angles, float[3]);
+GS_FIELD_IS(entvars_t, v_angle, float[3]);
+GS_FIELD_IS(entvars_t, model, int);
+GS_FIELD_IS(entvars_t, absmin, float[3]);
+GS_FIELD_IS(entvars_t, absmax, float[3]);
+GS_FIELD_IS(entvars_t, mins, float[3]);
+GS_FIELD_IS(entvars_t, maxs, float[3]);
+GS_FIELD_IS(entvars_t, movetype, int);
+GS_FIELD_IS(entvars_t, solid, int);
+GS_FIELD_IS(entvars_t, health, float);
+GS_FIELD_IS(entvars_t, deadflag, int);
+GS_FIELD_IS(entvars_t, view_ofs, float[3]);
+GS_FIELD_IS(entvars_t, flags, int);
+GS_FIELD_IS(entvars_t, team, int);
+GS_FIELD_IS(entvars_t, netname, int);
+GS_FIELD_IS(entvars_t, pContainingEntity, edict_t*);
+GS_FIELD_IS(entvars_t, iuser1, int);
+GS_FIELD_IS(entvars_t, iuser2, int);
+GS_FIELD_IS(entvars_t, iuser3, int);
+GS_FIELD_IS(entvars_t, iuser4, int);
+GS_FIELD_IS(TraceResult, fAllSolid, int);
+GS_FIELD_IS(TraceResult, fStartSolid, int);
+GS_FIELD_IS(TraceResult, fInOpen, int);
+GS_FIELD_IS(TraceResult, fInWater, int);
+GS_FIELD_IS(TraceResult, flFraction, float);
+GS_FIELD_IS(TraceResult, vecEndPos, float[3]);
+GS_FIELD_IS(TraceResult, flPlaneDist, float);
+GS_FIELD_IS(TraceResult, vecPlaneNormal, float[3]);
+GS_FIELD_IS(TraceResult, pHit, edict_t*);
+GS_FIELD_IS(TraceResult, iHitgroup, int);
+GS_FIELD_IS(cvar_t, name, const char*);
+GS_FIELD_IS(cvar_t, string, const char*);
+GS_FIELD_IS(cvar_t, flags, int);
+GS_FIELD_IS(cvar_t, value, float);
+GS_FIELD_IS(cvar_t, next, cvar_t*);
 
 namespace
 {
@@ -239,4 +314,29 @@ TEST(GoldSrcLayout, Constants)
 #else
 	EXPECT_EQ(GS_TEAM_OFFSET, 476);
 #endif
+}
+
+// Counts, versions and numbers the layer names, each as its own value:
+// a combined check such as the sum of two flags lets a swap through.
+TEST(GoldSrcLayout, NamedValues)
+{
+	const struct
+	{
+		const char* pszName;
+		long lValue;
+		long lExpected;
+	} values[] = {
+		{ "GS_ENGINE_FUNCS_COUNT", GS_ENGINE_FUNCS_COUNT, 157 },
+		{ "GS_DLL_FUNCS_COUNT", GS_DLL_FUNCS_COUNT, 50 },
+		{ "GS_NEWDLL_FUNCS_COUNT", GS_NEWDLL_FUNCS_COUNT, 5 },
+		{ "MSG_BROADCAST", MSG_BROADCAST, 0 },
+		{ "FCVAR_SERVER", FCVAR_SERVER, 4 },
+		{ "FCVAR_SPONLY", FCVAR_SPONLY, 64 },
+		{ "FL_SPECTATOR", FL_SPECTATOR, 0x4000000 },
+		{ "GS_MAX_ENT_LEAFS", GS_MAX_ENT_LEAFS, 48 },
+		{ "GS_TEAM_OFFSET_LINUX", GS_TEAM_OFFSET_LINUX, 476 },
+		{ "GS_TEAM_OFFSET_WIN32", GS_TEAM_OFFSET_WIN32, 456 },
+	};
+	for (const auto& v : values)
+		EXPECT_EQ(v.lValue, v.lExpected) << v.pszName;
 }

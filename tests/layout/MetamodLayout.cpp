@@ -8,10 +8,46 @@
 
 #include <stddef.h>
 
+#include <type_traits>
+
 static_assert(sizeof(META_FUNCTIONS) == META_FUNCTIONS_COUNT * sizeof(void*), "eight getters");
 static_assert(sizeof(mutil_funcs_t) == MUTIL_FUNCS_COUNT * sizeof(void*), "18 utilities");
 static_assert(sizeof(gamedll_funcs_t) == 2 * sizeof(void*), "two tables");
 static_assert(offsetof(meta_globals_t, mres) == 0, "mres first");
+
+// What Metamod passes and expects back, entry by entry (all cdecl).
+#define MM_TYPE_IS(type, ...) static_assert(std::is_same<type, __VA_ARGS__>::value, #type " has Metamod's arguments")
+#define MM_FIELD_IS(record, member, ...) MM_TYPE_IS(decltype(record::member), __VA_ARGS__)
+
+MM_TYPE_IS(META_QUERY_FN, int (*)(const char*, plugin_info_t**, mutil_funcs_t*));
+MM_TYPE_IS(META_ATTACH_FN, int (*)(PLUG_LOADTIME, META_FUNCTIONS*, meta_globals_t*, gamedll_funcs_t*));
+MM_TYPE_IS(META_DETACH_FN, int (*)(PLUG_LOADTIME, PL_UNLOAD_REASON));
+MM_TYPE_IS(plid_t, plugin_info_t*);
+MM_FIELD_IS(META_FUNCTIONS, pfnGetEntityAPI, int (*)(DLL_FUNCTIONS*, int));
+MM_FIELD_IS(META_FUNCTIONS, pfnGetEntityAPI_Post, int (*)(DLL_FUNCTIONS*, int));
+MM_FIELD_IS(META_FUNCTIONS, pfnGetEntityAPI2, int (*)(DLL_FUNCTIONS*, int*));
+MM_FIELD_IS(META_FUNCTIONS, pfnGetEntityAPI2_Post, int (*)(DLL_FUNCTIONS*, int*));
+MM_FIELD_IS(META_FUNCTIONS, pfnGetNewDLLFunctions, int (*)(NEW_DLL_FUNCTIONS*, int*));
+MM_FIELD_IS(META_FUNCTIONS, pfnGetNewDLLFunctions_Post, int (*)(NEW_DLL_FUNCTIONS*, int*));
+MM_FIELD_IS(META_FUNCTIONS, pfnGetEngineFunctions, int (*)(enginefuncs_t*, int*));
+MM_FIELD_IS(META_FUNCTIONS, pfnGetEngineFunctions_Post, int (*)(enginefuncs_t*, int*));
+MM_FIELD_IS(gamedll_funcs_t, dllapi_table, DLL_FUNCTIONS*);
+MM_FIELD_IS(gamedll_funcs_t, newapi_table, NEW_DLL_FUNCTIONS*);
+MM_FIELD_IS(mutil_funcs_t, pfnLogConsole, void (*)(plugin_info_t*, const char*, ...));
+MM_FIELD_IS(mutil_funcs_t, pfnLogMessage, void (*)(plugin_info_t*, const char*, ...));
+MM_FIELD_IS(mutil_funcs_t, pfnLogError, void (*)(plugin_info_t*, const char*, ...));
+MM_FIELD_IS(mutil_funcs_t, pfnLogDeveloper, void (*)(plugin_info_t*, const char*, ...));
+MM_FIELD_IS(plugin_info_t, ifvers, const char*);
+MM_FIELD_IS(plugin_info_t, logtag, const char*);
+MM_FIELD_IS(plugin_info_t, loadable, PLUG_LOADTIME);
+MM_FIELD_IS(plugin_info_t, unloadable, PLUG_LOADTIME);
+MM_FIELD_IS(meta_globals_t, mres, META_RES);
+MM_FIELD_IS(meta_globals_t, prev_mres, META_RES);
+MM_FIELD_IS(meta_globals_t, status, META_RES);
+MM_FIELD_IS(meta_globals_t, orig_ret, void*);
+MM_FIELD_IS(meta_globals_t, override_ret, void*);
+static_assert(sizeof(PLUG_LOADTIME) == 4 && sizeof(PL_UNLOAD_REASON) == 4 && sizeof(META_RES) == 4,
+	"Metamod's enums are 32-bit");
 
 namespace
 {
@@ -38,6 +74,12 @@ const Field g_Entries[] = {
 	AT(mutil_funcs_t, pfnLogError, P(2)), AT(mutil_funcs_t, pfnLogDeveloper, P(3)),
 	AT(mutil_funcs_t, pfnGetUserMsgID, P(8)), AT(mutil_funcs_t, pfnMakeRequestID, P(16)),
 	AT(mutil_funcs_t, pfnGetHookTables, P(17)),
+	AT(mutil_funcs_t, pfnCenterSay, P(4)), AT(mutil_funcs_t, pfnCenterSayParms, P(5)),
+	AT(mutil_funcs_t, pfnCenterSayVarargs, P(6)), AT(mutil_funcs_t, pfnCallGameEntity, P(7)),
+	AT(mutil_funcs_t, pfnGetUserMsgName, P(9)), AT(mutil_funcs_t, pfnGetPluginPath, P(10)),
+	AT(mutil_funcs_t, pfnGetGameInfo, P(11)), AT(mutil_funcs_t, pfnLoadPlugin, P(12)),
+	AT(mutil_funcs_t, pfnUnloadPlugin, P(13)), AT(mutil_funcs_t, pfnUnloadPluginByHandle, P(14)),
+	AT(mutil_funcs_t, pfnIsQueryingClientCvar, P(15)),
 };
 
 #if defined(__i386__) || defined(_M_IX86)
@@ -84,6 +126,9 @@ TEST(MetamodLayout, Values)
 		{ "PT_ANYTIME", PT_ANYTIME, 3 }, { "PT_ANYPAUSE", PT_ANYPAUSE, 4 },
 		{ "PNL_NULL", PNL_NULL, 0 }, { "PNL_COMMAND", PNL_COMMAND, 3 }, { "PNL_CMD_FORCED", PNL_CMD_FORCED, 4 },
 		{ "PNL_RELOAD", PNL_RELOAD, 8 },
+		{ "PNL_INI_DELETED", PNL_INI_DELETED, 1 }, { "PNL_FILE_NEWER", PNL_FILE_NEWER, 2 },
+		{ "PNL_DELAYED", PNL_DELAYED, 5 }, { "PNL_PLUGIN", PNL_PLUGIN, 6 }, { "PNL_PLG_FORCED", PNL_PLG_FORCED, 7 },
+		{ "META_FUNCTIONS_COUNT", META_FUNCTIONS_COUNT, 8 }, { "MUTIL_FUNCS_COUNT", MUTIL_FUNCS_COUNT, 18 },
 		{ "MRES_UNSET", MRES_UNSET, 0 }, { "MRES_IGNORED", MRES_IGNORED, 1 }, { "MRES_HANDLED", MRES_HANDLED, 2 },
 		{ "MRES_OVERRIDE", MRES_OVERRIDE, 3 }, { "MRES_SUPERCEDE", MRES_SUPERCEDE, 4 },
 	};
