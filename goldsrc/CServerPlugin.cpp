@@ -270,11 +270,14 @@ void CServerPlugin::ClientDisconnect(edict_t* pEntity)
 
 void CServerPlugin::ClientCommand(edict_t* pEntity)
 {
-	if (loaded && pEntity && g_engfuncs.pfnIndexOfEdict(pEntity) != 0 &&
-		g_CVorlin.OnClientCommand(PlayerOfEdict(pEntity)))
+	if (loaded && pEntity)
 	{
-		CPassOn::Supersede();
-		return;
+		int index = g_engfuncs.pfnIndexOfEdict(pEntity);
+		if (index != 0 && g_CVorlin.OnClientCommand(g_CPlayerManager.GetPlayerByIndex(index)))
+		{
+			CPassOn::Supersede();
+			return;
+		}
 	}
 	CPassOn::ClientCommand(pEntity);
 }
