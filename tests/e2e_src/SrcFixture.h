@@ -2,15 +2,10 @@
 #define VRL_E2E_SRCFIXTURE_H
 
 // vorlin_src in the Source simulator, loaded by one of the two loaders.
-// Every test ends with no engine fault recorded, unless it expects some.
 
 #include "Convar.h"
-#include "SourceSim.h"
+#include "SrcSimFixture.h"
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,59 +14,26 @@ enum
 {
 	TEAM_T = 2,
 	TEAM_CT = 3,
-	// The pair memory of the wall check is swept within six frames.
-	SWEEP_FRAMES = 8,
 	// One pass over the 54 checked variables with the answers.
 	CVAR_PASS_FRAMES = 60,
 };
 
-class CSrcTest : public ::testing::TestWithParam<SrcLoader>
+class CSrcTest : public CSrcSimTest, public ::testing::WithParamInterface<SrcLoader>
 {
 protected:
-	static SrcSimConfig Config(SrcLoader loader)
-	{
-		SrcSimConfig config;
-		config.strGameLibrary = VRL_SRC_STANDIN_GAME;
-		config.strPlugin = VRL_SRC_PLUGIN;
-		config.eLoader = loader;
-		config.iMaxClients = 8;
-		return config;
-	}
+	static SrcSimConfig Config(SrcLoader loader) { return PluginConfig(VRL_SRC_PLUGIN, loader); }
 
 	SrcLoader Loader() const { return GetParam(); }
 
-	void Load(const SrcSimConfig& config)
-	{
-		ASSERT_TRUE(m_Sim.Load(config)) << m_Sim.GetError() << m_Sim.ConsoleText();
-	}
-
 	// The plugin loaded by this test's loader, then a map started.
-	void LoadAndStart()
-	{
-		Load(Config(Loader()));
-		ASSERT_TRUE(m_Sim.StartMap("de_vorlin"));
-	}
-
-	void TearDown() override
-	{
-		if (m_bFaultsExpected)
-			return;
-		std::string errors;
-		for (const std::string& error : m_Sim.Errors())
-			errors += error + "\n";
-		EXPECT_TRUE(errors.empty()) << errors;
-	}
-
-	// Console text printed since the call.
-	std::string ConsoleSince(size_t mark) const { return m_Sim.ConsoleText().substr(mark); }
-	size_t ConsoleMark() const { return m_Sim.ConsoleText().size(); }
+	void LoadAndStart() { CSrcSimTest::LoadAndStart(Config(Loader()), "de_vorlin"); }
 
 	// A server console line and what it printed.
 	std::string Console(const std::string& line)
 	{
-		size_t mark = ConsoleMark();
+		size_t mark = m_Sim.ConsoleText().size();
 		m_Sim.ServerConsole(line.c_str());
-		return ConsoleSince(mark);
+		return m_Sim.ConsoleText().substr(mark);
 	}
 
 	// A human client of team enters; its slot.
@@ -102,9 +64,6 @@ protected:
 				count++;
 		return count;
 	}
-
-	CSourceSim m_Sim;
-	bool m_bFaultsExpected = false;
 };
 
 inline std::string LoaderName(const ::testing::TestParamInfo<SrcLoader>& info)

@@ -3,59 +3,25 @@
 
 // The Source simulator with its stand-in game, optionally the small test
 // plugin loaded by one of the two loaders. Every test runs in its own
-// process and ends with no engine fault recorded, unless it expects some.
+// process.
 
-#include "SourceSim.h"
-
-#include <gtest/gtest.h>
+#include "SrcSimFixture.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #define VRL_SSIM_SANITIZED 1
 #endif
 
-#include <string>
+#include <string.h>
+
 #include <vector>
 
-class CSSimTest : public ::testing::Test
+class CSSimTest : public CSrcSimTest
 {
 protected:
-	static SrcSimConfig GameConfig()
-	{
-		SrcSimConfig config;
-		config.strGameLibrary = VRL_SRC_STANDIN_GAME;
-		config.iMaxClients = 8;
-		return config;
-	}
+	static SrcSimConfig PluginConfig(SrcLoader loader) { return CSrcSimTest::PluginConfig(VRL_SSIM_PLUGIN, loader); }
 
-	static SrcSimConfig PluginConfig(SrcLoader loader)
-	{
-		SrcSimConfig config = GameConfig();
-		config.strPlugin = VRL_SSIM_PLUGIN;
-		config.eLoader = loader;
-		return config;
-	}
-
-	void Load(const SrcSimConfig& config)
-	{
-		ASSERT_TRUE(m_Sim.Load(config)) << m_Sim.GetError();
-	}
-
-	void LoadAndStart(const SrcSimConfig& config)
-	{
-		Load(config);
-		ASSERT_TRUE(m_Sim.StartMap("de_ssim"));
-	}
-
-	void TearDown() override
-	{
-		if (m_bFaultsExpected)
-			return;
-		std::string errors;
-		for (const std::string& error : m_Sim.Errors())
-			errors += error + "\n";
-		EXPECT_TRUE(errors.empty()) << errors;
-	}
+	void LoadAndStart(const SrcSimConfig& config) { CSrcSimTest::LoadAndStart(config, "de_ssim"); }
 
 	// For a test whose plugin leaves its state behind on purpose: what it
 	// allocates from here on is not a leak to report.
@@ -66,14 +32,6 @@ protected:
 #endif
 	}
 
-	bool HasError(const std::string& part) const
-	{
-		for (const std::string& error : m_Sim.Errors())
-			if (error.find(part) != std::string::npos)
-				return true;
-		return false;
-	}
-
 	std::vector<int> GameKinds() const
 	{
 		std::vector<int> kinds;
@@ -82,9 +40,6 @@ protected:
 				kinds.push_back(call.iKind);
 		return kinds;
 	}
-
-	CSourceSim m_Sim;
-	bool m_bFaultsExpected = false;
 };
 
 // A virtual method called by its slot, as a plugin that knows only the
