@@ -237,6 +237,7 @@ TEST_F(CSSimTest, TransmitHooksThroughBothLoaders)
 TEST_F(CSSimTest, HooksLeftBehindAreRecorded)
 {
 	LeaksExpected();
+	m_bFaultsExpected = true;
 	LoadAndStart(PluginConfig(SRC_LOADER_VSP));
 	int a = m_Sim.ConnectClient("A");
 	int b = m_Sim.ConnectClient("B");
@@ -248,7 +249,6 @@ TEST_F(CSSimTest, HooksLeftBehindAreRecorded)
 	EXPECT_TRUE(HasError("call through a freed plugin: an entity's SetTransmit"));
 	m_Sim.Unload();
 
-	std::vector<std::string> faults;
 	LoadAndStart(PluginConfig(SRC_LOADER_MMS));
 	m_Sim.RunFrame();
 	a = m_Sim.ConnectClient("A");
@@ -260,7 +260,6 @@ TEST_F(CSSimTest, HooksLeftBehindAreRecorded)
 	EXPECT_FALSE(HasError("console object"));
 	EXPECT_TRUE(HasError("the listener of \"player_blind\""));
 	EXPECT_TRUE(m_Sim.WasSentLastFrame(a, b));
-	m_bFaultsExpected = true;
 }
 
 TEST_F(CSSimTest, PausedPluginsHearNothingUntilUnpaused)

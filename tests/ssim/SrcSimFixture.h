@@ -31,9 +31,11 @@ protected:
 		return config;
 	}
 
-	// Whatever was loaded before is unloaded first.
+	// Whatever was loaded before is unloaded first, and its faults checked.
 	void Load(const SrcSimConfig& config)
 	{
+		m_Sim.Unload();
+		ExpectNoFaults();
 		ASSERT_TRUE(m_Sim.Load(config)) << m_Sim.GetError() << m_Sim.ConsoleText();
 	}
 
@@ -43,7 +45,14 @@ protected:
 		ASSERT_TRUE(m_Sim.StartMap(map));
 	}
 
+	// The unload's faults count too.
 	void TearDown() override
+	{
+		m_Sim.Unload();
+		ExpectNoFaults();
+	}
+
+	void ExpectNoFaults() const
 	{
 		if (m_bFaultsExpected)
 			return;
