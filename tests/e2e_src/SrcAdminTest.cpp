@@ -11,11 +11,7 @@ namespace
 class SrcAdminTest : public CSrcTest, public IAdminServer
 {
 protected:
-	void LoadLibrary() override
-	{
-		m_Sim.Unload();
-		Load(Config(Loader()));
-	}
+	void LoadLibrary() override { Load(Config(Loader())); }
 	bool StartMap() override { return m_Sim.StartMap("de_vorlin"); }
 	int JoinClient(const char* name, int team) override { return Join(name, team); }
 	int TeamT() const override { return TEAM_T; }

@@ -25,8 +25,10 @@ protected:
 
 	SrcLoader Loader() const { return GetParam(); }
 
-	// The plugin loaded by this test's loader, then a map started.
-	void LoadAndStart() { CSrcSimTest::LoadAndStart(Config(Loader()), "de_vorlin"); }
+	// The plugin loaded as configured, then a map started.
+	void LoadAndStart(const SrcSimConfig& config) { CSrcSimTest::LoadAndStart(config, "de_vorlin"); }
+	// By this test's loader.
+	void LoadAndStart() { LoadAndStart(Config(Loader())); }
 
 	// A server console line and what it printed.
 	std::string Console(const std::string& line)

@@ -247,11 +247,9 @@ TEST_P(SrcHandlerTest, GameWithoutTheFlashPropertiesIgnoresFlashes)
 	};
 	for (const SrcGameSetup& setup : setups)
 	{
-		m_Sim.Unload();
 		SrcSimConfig config = Config(Loader());
 		config.Game = setup;
-		Load(config);
-		ASSERT_TRUE(m_Sim.StartMap("de_vorlin"));
+		LoadAndStart(config);
 		int viewer = Join("viewer", TEAM_T);
 		int enemy = Join("enemy", TEAM_CT);
 		m_Sim.SetOrigin(enemy, 0.0f, 100.0f, 0.0f);

@@ -118,9 +118,7 @@ TEST_P(SrcLoadTest, UnloadLeavesNothingBehind)
 // game alone until then.
 TEST_P(SrcLoadTest, LoadOnARunningMap)
 {
-	SrcSimConfig config = Config(SRC_LOADER_NONE);
-	Load(config);
-	ASSERT_TRUE(m_Sim.StartMap("de_vorlin"));
+	LoadAndStart(Config(SRC_LOADER_NONE));
 	int alice = Join("Alice", TEAM_T);
 	int bob = Join("Bob", TEAM_CT);
 	m_Sim.SetClientCvar(alice, "mat_wireframe", "1");
@@ -178,8 +176,7 @@ class SrcMetamodLoadTest : public CSrcTest
 
 TEST_F(SrcMetamodLoadTest, MapStartDecidesWhenTheCoreStarts)
 {
-	Load(Config(SRC_LOADER_NONE));
-	ASSERT_TRUE(m_Sim.StartMap("de_vorlin"));
+	LoadAndStart(Config(SRC_LOADER_NONE));
 	// The map runs (the host says late) but no frame has passed.
 	ASSERT_LE(m_Sim.Globals()->framecount, 1);
 	ASSERT_NE(m_Sim.LoadMetamodPlugin(VRL_SRC_PLUGIN), 0) << m_Sim.GetError();
@@ -210,16 +207,14 @@ TEST_F(SrcMetamodLoadTest, AnswersArriveWhetherTheHostListensOrNot)
 	for (bool listening : { false, true })
 	{
 		SCOPED_TRACE(listening ? "listening" : "not listening");
-		CSourceSim& sim = m_Sim;
-		sim.Unload();
 		SrcSimConfig config = Config(SRC_LOADER_MMS);
 		config.bHostListening = listening;
 		Load(config);
-		EXPECT_EQ(sim.HostListenerCount(), listening ? 0 : 1);
-		ASSERT_TRUE(sim.StartMap("de_vorlin"));
+		EXPECT_EQ(m_Sim.HostListenerCount(), listening ? 0 : 1);
+		ASSERT_TRUE(m_Sim.StartMap("de_vorlin"));
 		int alice = Join("Alice");
-		sim.SetClientCvar(alice, "sv_gravity", "600");
-		sim.RunFrames(CVAR_PASS_FRAMES);
+		m_Sim.SetClientCvar(alice, "sv_gravity", "600");
+		m_Sim.RunFrames(CVAR_PASS_FRAMES);
 		EXPECT_EQ(CountChatLines("[Vorlin] Alice uses \"sv_gravity 600\""), 1);
 	}
 }
@@ -269,7 +264,6 @@ TEST_F(SrcServerPluginSearchTest, MissingInterfacesAreNamedInTheirOrder)
 	};
 	for (const Case& c : cases)
 	{
-		m_Sim.Unload();
 		SrcSimConfig config = Config(SRC_LOADER_NONE);
 		config.HiddenInterfaces = c.Hidden;
 		Load(config);

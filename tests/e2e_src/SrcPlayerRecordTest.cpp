@@ -35,11 +35,9 @@ TEST_P(SrcPlayerRecordTest, BotsAndRelays)
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.pszName);
-		m_Sim.Unload();
 		SrcSimConfig config = Config(Loader());
 		config.bUpdateBots = true;
-		Load(config);
-		ASSERT_TRUE(m_Sim.StartMap("de_vorlin"));
+		LoadAndStart(config);
 		int mate = Join("mate", TEAM_T);
 		int enemy = Join("enemy", TEAM_CT);
 		SrcClientDesc desc;
@@ -84,7 +82,6 @@ TEST_P(SrcPlayerRecordTest, SpectatorsAndWatchers)
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.pszName);
-		m_Sim.Unload();
 		LoadAndStart();
 		ASSERT_GE(m_Sim.AddWorldBox(Vector{ 200.0f, -200.0f, -1000.0f }, Vector{ 300.0f, 200.0f, 1000.0f }), 0);
 		int viewer = Join("viewer", TEAM_T);

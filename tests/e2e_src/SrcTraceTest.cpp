@@ -55,7 +55,6 @@ TEST_P(SrcTraceTest, ClassNamesDecideWithoutRegardToCase)
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(testing::Message() << (c.pszClass ? c.pszClass : "(none)") << " x" << c.iCount);
-		m_Sim.Unload();
 		LoadAndStart();
 		AddEntities(c.pszClass, c.iCount);
 		EXPECT_EQ(Withheld(), c.bWithheld);
