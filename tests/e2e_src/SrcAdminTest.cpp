@@ -3,6 +3,7 @@
 // this fixture giving them the Source server.
 
 #include "AdminChecks.h"
+#include "AdminRecords.h"
 #include "SrcFixture.h"
 
 namespace
@@ -56,33 +57,15 @@ protected:
 		}
 		EXPECT_EQ(messages, 1);
 	}
-	std::vector<AdminKick> KicksDone() const override
-	{
-		std::vector<AdminKick> kicks;
-		for (const SrcKick& kick : m_Sim.Kicks())
-			kicks.push_back({ kick.iSlot, kick.iUserId, kick.strReason });
-		return kicks;
-	}
-	std::vector<AdminCommand> BufferLines() const override
-	{
-		std::vector<AdminCommand> lines;
-		for (const SrcExecutedCommand& command : BufferCommands())
-			lines.push_back({ command.strLine, command.Words });
-		return lines;
-	}
+	std::vector<AdminKick> KicksDone() const override { return AdminKicks(m_Sim.Kicks()); }
+	std::vector<AdminCommand> BufferLines() const override { return AdminBufferLines(m_Sim.ExecutedCommands()); }
 	std::vector<std::string> KickWords(int userId) const override { return { "kickid", std::to_string(userId) }; }
 	bool Connected(int slot) const override { return m_Sim.IsConnected(slot); }
 	void SetServerVar(const char* name, const char* value) override { m_Sim.SetCvar(name, value); }
 	const char* ServerVar(const char* name) const override { return m_Sim.GetCvar(name); }
 	void Console(const char* line) override { m_Sim.ServerConsole(line); }
 	std::string ConsoleSoFar() const override { return m_Sim.ConsoleText(); }
-	std::vector<std::string> ExecutedFirstWords() const override
-	{
-		std::vector<std::string> words;
-		for (const SrcExecutedCommand& command : m_Sim.ExecutedCommands())
-			words.push_back(command.Words.empty() ? std::string() : command.Words[0]);
-		return words;
-	}
+	std::vector<std::string> ExecutedFirstWords() const override { return AdminFirstWords(m_Sim.ExecutedCommands()); }
 	const char* VersionReply() const override { return "version 1.4.1.2b (rev1728)\n"; }
 	const char* FirstListedCvar() const override { return "[0] 0penscript -1 -1"; }
 };

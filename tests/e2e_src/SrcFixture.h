@@ -48,16 +48,6 @@ protected:
 		return slot;
 	}
 
-	// Lines the engine ran from its command buffer (the plugin's commands).
-	std::vector<SrcExecutedCommand> BufferCommands() const
-	{
-		std::vector<SrcExecutedCommand> commands;
-		for (const SrcExecutedCommand& command : m_Sim.ExecutedCommands())
-			if (command.eSource == SrcExecutedCommand::BUFFER)
-				commands.push_back(command);
-		return commands;
-	}
-
 	int CountChatLines(const std::string& text) const
 	{
 		int count = 0;
