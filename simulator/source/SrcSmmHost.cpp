@@ -72,7 +72,7 @@ int CSrcSmmHost::LoadPlugin(const std::string& path, std::string* error)
 		*error = "plugin: " + text;
 		return 0;
 	}
-	std::string what = "Metamod:Source plugin \"" + path + "\"";
+	const std::string what = "Metamod:Source plugin \"" + path + "\"";
 	CreateInterfaceFn factory = reinterpret_cast<CreateInterfaceFn>(dlsym(library, "CreateInterface"));
 	ISmmPlugin* object = factory ? static_cast<ISmmPlugin*>(factory(METAMOD_PLAPI_NAME, nullptr)) : nullptr;
 	if (!object)
@@ -95,9 +95,7 @@ int CSrcSmmHost::LoadPlugin(const std::string& path, std::string* error)
 	if (!object->Load(id, this, buffer, sizeof(buffer), late))
 	{
 		*error = std::string("plugin: ") + (buffer[0] ? buffer : "its Load failed");
-		Withdraw(Find(id));
-		m_Plugins.pop_back();
-		m_pSim->CloseLibrary(library, what);
+		Drop(Find(id), false);
 		return 0;
 	}
 	object->AllPluginsLoaded();
@@ -105,18 +103,23 @@ int CSrcSmmHost::LoadPlugin(const std::string& path, std::string* error)
 	return id;
 }
 
-// What the host withdraws for a plugin that goes.
-void CSrcSmmHost::Withdraw(Plugin* plugin)
+// A plugin goes: the host withdraws its hooks, its listeners and its
+// commands, forgets it (the other plugins' listeners hear of it when told)
+// and closes its library.
+void CSrcSmmHost::Drop(Plugin* plugin, bool notify)
 {
-	if (!plugin)
-		return;
 #ifdef VRL_HAVE_HOOKING
 	m_SourceHook.UnloadPlugin(plugin->iId);
 #endif
 	for (ConCommandBase* command : plugin->Commands)
 		m_pSim->m_pCvar->UnregisterConCommand(command);
-	plugin->Commands.clear();
-	plugin->Listeners.clear();
+	const int id = plugin->iId;
+	void* library = plugin->pLibrary;
+	const std::string what = "Metamod:Source plugin \"" + plugin->strPath + "\"";
+	m_Plugins.erase(m_Plugins.begin() + (plugin - m_Plugins.data()));
+	if (notify)
+		ForEachListener([&](IMetamodListener* listener) { listener->OnPluginUnload(id); });
+	m_pSim->CloseLibrary(library, what);
 }
 
 bool CSrcSmmHost::UnloadPlugin(int id)
@@ -130,13 +133,7 @@ bool CSrcSmmHost::UnloadPlugin(int id)
 		m_pSim->Print("Plugin " + std::to_string(id) + " refused to unload: " + buffer + "\n");
 		return false;
 	}
-	Withdraw(plugin);
-	Plugin gone = *plugin;
-	for (size_t i = 0; i < m_Plugins.size(); i++)
-		if (m_Plugins[i].iId == id)
-			m_Plugins.erase(m_Plugins.begin() + i);
-	ForEachListener([&](IMetamodListener* listener) { listener->OnPluginUnload(id); });
-	m_pSim->CloseLibrary(gone.pLibrary, "Metamod:Source plugin \"" + gone.strPath + "\"");
+	Drop(plugin, true);
 	return true;
 }
 
@@ -154,17 +151,10 @@ bool CSrcSmmHost::PausePlugin(int id, bool pause)
 
 void CSrcSmmHost::UnloadAll()
 {
+	// One that refuses goes all the same.
 	while (!m_Plugins.empty())
-	{
-		int id = m_Plugins.back().iId;
-		if (!UnloadPlugin(id))
-		{
-			Withdraw(&m_Plugins.back());
-			Plugin gone = m_Plugins.back();
-			m_Plugins.pop_back();
-			m_pSim->CloseLibrary(gone.pLibrary, "Metamod:Source plugin \"" + gone.strPath + "\"");
-		}
-	}
+		if (!UnloadPlugin(m_Plugins.back().iId))
+			Drop(&m_Plugins.back(), false);
 }
 
 void CSrcSmmHost::PrintList()

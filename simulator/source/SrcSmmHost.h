@@ -112,7 +112,7 @@ private:
 
 	Plugin* Find(int id);
 	Plugin* Find(SourceMM::ISmmPlugin* plugin);
-	void Withdraw(Plugin* plugin);
+	void Drop(Plugin* plugin, bool notify);
 	template <typename Fn>
 	void ForEachListener(Fn fn);
 
