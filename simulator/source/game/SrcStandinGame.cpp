@@ -70,6 +70,16 @@ CSrcEntity* EntityOf(const edict_t* edict)
 	return static_cast<CSrcEntity*>(edict->m_pUnk);
 }
 
+// The edict's entity changed by change; false when it holds none.
+template <typename Fn>
+bool Change(const edict_t* edict, Fn change)
+{
+	CSrcEntity* entity = EntityOf(edict);
+	if (entity)
+		change(*entity);
+	return entity != nullptr;
+}
+
 CSrcEntity* PlayerOf(const edict_t* edict)
 {
 	CSrcEntity* entity = EntityOf(edict);
@@ -342,65 +352,41 @@ public:
 	}
 	bool SetOrigin(edict_t* edict, const Vector& origin) override
 	{
-		CSrcEntity* entity = EntityOf(edict);
-		if (entity)
-			entity->m_vecOrigin = origin;
-		return entity != nullptr;
+		return Change(edict, [&](CSrcEntity& entity) { entity.m_vecOrigin = origin; });
 	}
 	bool SetVelocity(edict_t* edict, const Vector& velocity) override
 	{
-		CSrcEntity* entity = EntityOf(edict);
-		if (entity)
-			entity->m_vecVelocity = velocity;
-		return entity != nullptr;
+		return Change(edict, [&](CSrcEntity& entity) { entity.m_vecVelocity = velocity; });
 	}
 	bool SetEyeOffset(edict_t* edict, const Vector& offset) override
 	{
-		CSrcEntity* entity = EntityOf(edict);
-		if (entity)
-			entity->m_vecEyeOffset = offset;
-		return entity != nullptr;
+		return Change(edict, [&](CSrcEntity& entity) { entity.m_vecEyeOffset = offset; });
 	}
 	bool SetBox(edict_t* edict, const Vector& mins, const Vector& maxs) override
 	{
-		CSrcEntity* entity = EntityOf(edict);
-		if (entity)
-		{
-			entity->m_Collideable.m_vecMins = mins;
-			entity->m_Collideable.m_vecMaxs = maxs;
-		}
-		return entity != nullptr;
+		return Change(edict, [&](CSrcEntity& entity) {
+			entity.m_Collideable.m_vecMins = mins;
+			entity.m_Collideable.m_vecMaxs = maxs;
+		});
 	}
 	bool SetTeam(edict_t* edict, int team) override
 	{
-		CSrcEntity* entity = EntityOf(edict);
-		if (entity)
-			entity->m_iTeam = team;
-		return entity != nullptr;
+		return Change(edict, [&](CSrcEntity& entity) { entity.m_iTeam = team; });
 	}
 	bool SetHealth(edict_t* edict, int health) override
 	{
-		CSrcEntity* entity = EntityOf(edict);
-		if (entity)
-			entity->m_iHealth = health;
-		return entity != nullptr;
+		return Change(edict, [&](CSrcEntity& entity) { entity.m_iHealth = health; });
 	}
 	bool SetSolidType(edict_t* edict, int solid) override
 	{
-		CSrcEntity* entity = EntityOf(edict);
-		if (entity)
-			entity->m_SolidType = static_cast<unsigned char>(solid);
-		return entity != nullptr;
+		return Change(edict, [&](CSrcEntity& entity) { entity.m_SolidType = static_cast<unsigned char>(solid); });
 	}
 	bool SetObserver(edict_t* edict, int mode, int target) override
 	{
-		CSrcEntity* entity = EntityOf(edict);
-		if (entity)
-		{
-			entity->m_iObserverMode = mode;
-			entity->m_iObserverTarget = target;
-		}
-		return entity != nullptr;
+		return Change(edict, [&](CSrcEntity& entity) {
+			entity.m_iObserverMode = mode;
+			entity.m_iObserverTarget = target;
+		});
 	}
 	bool Flash(edict_t* edict, float duration, float maxAlpha) override
 	{
