@@ -676,13 +676,7 @@ void CSourceSim::DropClient(int slot, bool notify)
 	if (box != SIM_NO_BOX)
 		m_World.RemoveBox(box);
 	m_Clients[slot] = Client();
-	for (size_t i = 0; i < m_PendingAnswers.size();)
-	{
-		if (m_PendingAnswers[i].iSlot == slot)
-			m_PendingAnswers.erase(m_PendingAnswers.begin() + i);
-		else
-			i++;
-	}
+	EraseIf(m_PendingAnswers, [&](const PendingAnswer& answer) { return answer.iSlot == slot; });
 }
 
 bool CSourceSim::IsConnected(int slot) const

@@ -54,13 +54,7 @@ void CSrcSimCvar::RegisterConCommand(ConCommandBase* command)
 	}
 	// A stale entry at this address belonged to an object that is gone;
 	// a new one lives there now.
-	for (size_t i = 0; i < m_Entries.size();)
-	{
-		if (m_Entries[i].pObject == command && m_Entries[i].bStale)
-			m_Entries.erase(m_Entries.begin() + i);
-		else
-			i++;
-	}
+	EraseIf(m_Entries, [&](const Entry& entry) { return entry.pObject == command && entry.bStale; });
 	for (const Entry& entry : m_Entries)
 	{
 		if (entry.pObject == command)
@@ -95,20 +89,11 @@ void CSrcSimCvar::UnregisterConCommand(ConCommandBase* command)
 
 void CSrcSimCvar::UnregisterConCommands(CVarDLLIdentifier_t id)
 {
-	for (size_t i = 0; i < m_Entries.size();)
-	{
-		Entry& entry = m_Entries[i];
-		if (!entry.bEngine && entry.iDll == id)
-		{
-			if (Alive(entry))
-				entry.pObject->SetRegistered(false);
-			m_Entries.erase(m_Entries.begin() + i);
-		}
-		else
-		{
-			i++;
-		}
-	}
+	auto owned = [&](const Entry& entry) { return !entry.bEngine && entry.iDll == id; };
+	for (const Entry& entry : m_Entries)
+		if (owned(entry) && Alive(entry))
+			entry.pObject->SetRegistered(false);
+	EraseIf(m_Entries, owned);
 }
 
 // An object is usable while it is what registered: its vtable unchanged

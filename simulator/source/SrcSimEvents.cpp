@@ -80,13 +80,7 @@ bool CSrcSimEvents::AddListener(IGameEventListener2* listener, const char* name,
 		return false;
 	}
 	// A stale entry at this address was an object that is gone.
-	for (size_t i = 0; i < m_Listeners.size();)
-	{
-		if (m_Listeners[i].pListener == listener && m_Listeners[i].bStale)
-			m_Listeners.erase(m_Listeners.begin() + i);
-		else
-			i++;
-	}
+	EraseIf(m_Listeners, [&](const Listener& entry) { return entry.pListener == listener && entry.bStale; });
 	for (const Listener& entry : m_Listeners)
 		if (entry.pListener == listener && entry.strEvent == name)
 			return true;
@@ -104,13 +98,7 @@ bool CSrcSimEvents::FindListener(IGameEventListener2* listener, const char* name
 
 void CSrcSimEvents::RemoveListener(IGameEventListener2* listener)
 {
-	for (size_t i = 0; i < m_Listeners.size();)
-	{
-		if (m_Listeners[i].pListener == listener)
-			m_Listeners.erase(m_Listeners.begin() + i);
-		else
-			i++;
-	}
+	EraseIf(m_Listeners, [&](const Listener& entry) { return entry.pListener == listener; });
 }
 
 IGameEvent* CSrcSimEvents::CreateEvent(const char* name, bool)

@@ -8,6 +8,7 @@
 #include "Convar.h"
 #include "SourceSim.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,13 @@ private:
 	CSourceSim* m_pSim;
 	std::vector<Listener> m_Listeners;
 };
+
+// Removes every item of items for which remove holds.
+template <typename T, typename Fn>
+void EraseIf(std::vector<T>& items, Fn remove)
+{
+	items.erase(std::remove_if(items.begin(), items.end(), remove), items.end());
+}
 
 // The first word of a vtable-bearing object.
 inline const void* VTableOf(const void* object)

@@ -56,15 +56,7 @@ void* CSourceSim::OpenLibrary(const std::string& path, std::string* error)
 	}
 	// Memory in use again is no longer freed.
 	for (const auto& range : RangesOf(library))
-	{
-		for (size_t i = 0; i < m_FreedRanges.size();)
-		{
-			if (m_FreedRanges[i].uStart < range.second && range.first < m_FreedRanges[i].uEnd)
-				m_FreedRanges.erase(m_FreedRanges.begin() + i);
-			else
-				i++;
-		}
-	}
+		EraseIf(m_FreedRanges, [&](const Range& freed) { return freed.uStart < range.second && range.first < freed.uEnd; });
 	return library;
 }
 
