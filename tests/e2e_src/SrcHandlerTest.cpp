@@ -9,22 +9,6 @@ namespace
 
 class SrcHandlerTest : public CSrcTest
 {
-protected:
-	// The last client command the game received.
-	const SrcGameCall* LastGameCommand() const
-	{
-		static SrcGameCall call;
-		bool found = false;
-		for (const SrcGameCall& c : m_Sim.GameCalls())
-		{
-			if (c.iKind == SRC_GAME_CLIENTCOMMAND)
-			{
-				call = c;
-				found = true;
-			}
-		}
-		return found ? &call : nullptr;
-	}
 };
 
 // Chat text reaches the game with its line ends as blanks in word 1; the
@@ -49,13 +33,14 @@ TEST_P(SrcHandlerTest, ChatLineEndsBecomeBlanks)
 		SCOPED_TRACE(c.Words[0]);
 		m_Sim.ClearGameCalls();
 		m_Sim.ClientCommandWords(alice, c.Words);
-		const SrcGameCall* call = LastGameCommand();
-		ASSERT_NE(call, nullptr);
-		EXPECT_EQ(call->iArg, (int)c.Words.size());
+		std::vector<SrcGameCall> commands = GameCallsOf(SRC_GAME_CLIENTCOMMAND);
+		ASSERT_FALSE(commands.empty());
+		const SrcGameCall& call = commands.back();
+		EXPECT_EQ(call.iArg, (int)c.Words.size());
 		if (c.pszWord1)
 		{
-			EXPECT_STREQ(call->szText2, c.pszWord1);
-			EXPECT_NE(std::string(call->szText).find(c.Words[1]), std::string::npos) << call->szText;
+			EXPECT_STREQ(call.szText2, c.pszWord1);
+			EXPECT_NE(std::string(call.szText).find(c.Words[1]), std::string::npos) << call.szText;
 		}
 	}
 }
@@ -189,21 +174,26 @@ TEST_P(SrcHandlerTest, FlashRules)
 	};
 	ASSERT_FALSE(blinded());
 
-	// 1.8 s or less: no flash at all.
-	ASSERT_TRUE(m_Sim.Flash(viewer, 1.8f, 255.0f));
-	EXPECT_FALSE(blinded());
-	// Not fully white: nothing.
-	ASSERT_TRUE(m_Sim.Flash(viewer, 5.0f, 254.9f));
-	EXPECT_FALSE(blinded());
-
-	ASSERT_TRUE(m_Sim.Flash(viewer, 3.0f, 255.0f));
-	EXPECT_TRUE(blinded());
-	// A partial flash leaves the running one alone.
-	ASSERT_TRUE(m_Sim.Flash(viewer, 0.5f, 128.0f));
-	EXPECT_TRUE(blinded());
-	// A short full flash replaces it and ends it at once.
-	ASSERT_TRUE(m_Sim.Flash(viewer, 1.0f, 255.0f));
-	EXPECT_FALSE(blinded());
+	// One flash after the other, each with the viewer's state after it.
+	struct Step
+	{
+		const char* pszWhat;
+		float flDuration;
+		float flMaxAlpha;
+		bool bBlinded;
+	} steps[] = {
+		{ "1.8 s or less: no flash at all", 1.8f, 255.0f, false },
+		{ "not fully white: nothing", 5.0f, 254.9f, false },
+		{ "a full flash", 3.0f, 255.0f, true },
+		{ "a partial flash leaves the running one alone", 0.5f, 128.0f, true },
+		{ "a short full flash replaces it and ends it at once", 1.0f, 255.0f, false },
+	};
+	for (const Step& step : steps)
+	{
+		SCOPED_TRACE(step.pszWhat);
+		ASSERT_TRUE(m_Sim.Flash(viewer, step.flDuration, step.flMaxAlpha));
+		EXPECT_EQ(blinded(), step.bBlinded);
+	}
 
 	// The end: 3.0 - 1.8 = 1.2 s after the event.
 	ASSERT_TRUE(m_Sim.Flash(viewer, 3.0f, 255.0f));

@@ -35,7 +35,8 @@ TEST_F(CSSimTest, ServerCommandWaitsForTheBufferAndSplitsAsTheEngine)
 		{ "echo a; echo b\n", { "echo a", " echo b" } },
 		{ "echo \"a;b\";echo c\n", { "echo \"a;b\"", "echo c" } },
 		{ "echo \"open; quote\n", { "echo \"open; quote" } },
-		{ "kickid 99 \"x\"\n\n", { "kickid 99 \"x\"", "" } },
+		// The empty line runs nothing.
+		{ "kickid 99 \"x\"\n\n", { "kickid 99 \"x\"" } },
 	};
 	for (const Case& c : cases)
 	{
@@ -45,11 +46,7 @@ TEST_F(CSSimTest, ServerCommandWaitsForTheBufferAndSplitsAsTheEngine)
 		std::vector<std::string> lines;
 		for (const SrcExecutedCommand& command : m_Sim.ExecutedCommands())
 			lines.push_back(command.strLine);
-		std::vector<std::string> expected;
-		for (const std::string& wanted : c.Lines)
-			if (!wanted.empty())
-				expected.push_back(wanted);
-		EXPECT_EQ(lines, expected) << c.pszText;
+		EXPECT_EQ(lines, c.Lines) << c.pszText;
 	}
 	EXPECT_TRUE(m_Sim.ConsoleContains("kickid: no client with user id 99"));
 }
@@ -121,10 +118,7 @@ TEST_F(CSSimTest, ClientCommandsReachTheGameAsSent)
 	m_Sim.ClientCommandWords(slot, { "say", "line\nfeed", "more" });
 	m_Sim.ClientCommand(slot, "say_team \"two words\" x");
 	m_Sim.ClientCommand(slot, "   ");
-	std::vector<SrcGameCall> commands;
-	for (const SrcGameCall& call : m_Sim.GameCalls())
-		if (call.iKind == SRC_GAME_CLIENTCOMMAND)
-			commands.push_back(call);
+	std::vector<SrcGameCall> commands = GameCallsOf(SRC_GAME_CLIENTCOMMAND);
 	ASSERT_EQ(commands.size(), 2u);
 	EXPECT_EQ(commands[0].iArg, 3);
 	EXPECT_STREQ(commands[0].szText2, "line\nfeed");

@@ -217,8 +217,6 @@ TEST_F(CSSimTest, ServerClassesHoldTheFlashProperties)
 		{ { true, false, true }, -1, SRC_GAME_FLASH_MAXALPHA_OFFSET, true },
 		{ { false, true, true }, -1, -1, false },
 	};
-	SrcSimConfig config = GameConfig();
-	Load(config);
 	for (const Case& c : cases)
 	{
 		SrcSimConfig one = GameConfig();

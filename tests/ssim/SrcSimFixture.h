@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 class CSrcSimTest : public ::testing::Test
 {
@@ -68,6 +69,16 @@ protected:
 			if (error.find(part) != std::string::npos)
 				return true;
 		return false;
+	}
+
+	// The calls of one kind that reached the game.
+	std::vector<SrcGameCall> GameCallsOf(int kind) const
+	{
+		std::vector<SrcGameCall> calls;
+		for (const SrcGameCall& call : m_Sim.GameCalls())
+			if (call.iKind == kind)
+				calls.push_back(call);
+		return calls;
 	}
 
 	CSourceSim m_Sim;
