@@ -20,12 +20,7 @@ enum
 	SIM_FIRST_STEAM_ACCOUNT = 1000,
 };
 
-SpewRetval_t SimSpew(SpewType_t type, const char* message);
-} // namespace
-
 // Tier0's output of every module goes to the active simulator's console.
-namespace
-{
 SpewRetval_t SimSpew(SpewType_t type, const char* message)
 {
 	if (g_pActive)
@@ -936,9 +931,11 @@ bool CSourceSim::ConsoleContains(const char* text) const
 
 int CSourceSim::CountConsole(const char* text) const
 {
+	if (!text || !*text)
+		return 0;
 	int count = 0;
 	const std::string& console = ConsoleText();
-	for (size_t at = console.find(text); text && *text && at != std::string::npos; at = console.find(text, at + 1))
+	for (size_t at = console.find(text); at != std::string::npos; at = console.find(text, at + 1))
 		count++;
 	return count;
 }

@@ -96,20 +96,24 @@ void CSrcSimCvar::UnregisterConCommands(CVarDLLIdentifier_t id)
 	EraseIf(m_Entries, owned);
 }
 
+// The object or its class lies in a library that was unloaded.
+bool CSrcSimCvar::Unloaded(const Entry& entry) const
+{
+	return m_pSim->InFreed(entry.pObject) || m_pSim->InFreed(entry.pVTable);
+}
+
 // An object is usable while it is what registered: its vtable unchanged
 // (a freed object's first word is overwritten) and its library loaded.
 bool CSrcSimCvar::Alive(const Entry& entry) const
 {
-	if (entry.bStale || m_pSim->InFreed(entry.pObject) || m_pSim->InFreed(entry.pVTable))
-		return false;
-	return VTableOf(entry.pObject) == entry.pVTable;
+	return !entry.bStale && !Unloaded(entry) && VTableOf(entry.pObject) == entry.pVTable;
 }
 
 void CSrcSimCvar::CheckObjects()
 {
 	for (Entry& entry : m_Entries)
 	{
-		if (entry.bStale || m_pSim->InFreed(entry.pObject) || m_pSim->InFreed(entry.pVTable))
+		if (entry.bStale || Unloaded(entry))
 			continue;
 		if (VTableOf(entry.pObject) != entry.pVTable)
 		{
@@ -135,7 +139,7 @@ CSrcSimCvar::Entry* CSrcSimCvar::Usable(const char* name, const char* use)
 	}
 	if (!gone)
 		return nullptr;
-	if (gone->bStale || m_pSim->InFreed(gone->pVTable) || m_pSim->InFreed(gone->pObject))
+	if (gone->bStale || Unloaded(*gone))
 		m_pSim->Error(std::string("call through a freed plugin: ") + use + " \"" + gone->strName + "\"");
 	else
 		m_pSim->Error(std::string(use) + " \"" + gone->strName + "\" whose object is gone");
@@ -147,7 +151,7 @@ const CSrcSimCvar::Entry* CSrcSimCvar::Find(const char* name) const
 {
 	std::string wanted = Lower(name);
 	for (const Entry& entry : m_Entries)
-		if (!entry.bStale && Lower(entry.strName.c_str()) == wanted && Alive(entry))
+		if (Lower(entry.strName.c_str()) == wanted && Alive(entry))
 			return &entry;
 	return nullptr;
 }
@@ -182,7 +186,7 @@ void CSrcSimCvar::MarkFreed(const std::string& what)
 	{
 		if (entry.bStale || entry.bEngine)
 			continue;
-		if (m_pSim->InFreed(entry.pObject) || m_pSim->InFreed(entry.pVTable))
+		if (Unloaded(entry))
 		{
 			m_pSim->Error("console object \"" + entry.strName + "\" of " + what + " left registered after it was unloaded");
 			entry.bStale = true;

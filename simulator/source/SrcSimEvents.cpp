@@ -118,7 +118,7 @@ bool CSrcSimEvents::FireEvent(IGameEvent* event, bool)
 		if (entry.strEvent != name || !entry.bServerSide)
 			continue;
 		if (entry.bStale || m_pSim->InFreed(entry.pListener) || m_pSim->InFreed(entry.pVTable) ||
-			!m_pSim->CallOk(entry.pListener, 2, "a game event listener"))
+			m_pSim->SlotInFreed(entry.pListener, 2))
 		{
 			m_pSim->Error("call through a freed plugin: the listener of \"" + name + "\"");
 			continue;

@@ -105,6 +105,7 @@ public:
 	void Clear();
 
 private:
+	bool Unloaded(const Entry& entry) const;
 	bool Alive(const Entry& entry) const;
 	CSourceSim* m_pSim;
 	std::vector<Entry> m_Entries;

@@ -111,7 +111,7 @@ void CSrcSimTrace::TraceRay(const Ray_t& ray, unsigned int mask, ITraceFilter* f
 		trace->m_pEnt = owner->GetBaseEntity();
 		trace->contents = box->bMonster ? CONTENTS_MONSTER : CONTENTS_SOLID;
 		record.iHitEntity = -1;
-		for (int index = 0; index < m_pSim->GetConfig().iMaxClients + 1024 && m_pSim->EdictOf(index); index++)
+		for (int index = 0; m_pSim->EdictOf(index); index++)
 		{
 			if (m_pSim->EdictOf(index)->m_pUnk == owner)
 			{
