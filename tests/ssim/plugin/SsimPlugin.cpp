@@ -191,11 +191,11 @@ public:
 	bool RegisterConCommandBase(ConCommandBase* command) override
 	{
 		if (g_bMetamod)
-			return g_pSmm->RegisterConCommandBase(g_pSmmPlugin, command);
+			return g_pSmm->RegisterConCommandBase(m_pPlugin, command);
 		g_pCVar->RegisterConCommand(command);
 		return true;
 	}
-	SourceMM::ISmmPlugin* g_pSmmPlugin = nullptr;
+	SourceMM::ISmmPlugin* m_pPlugin = nullptr;
 };
 CAccessor g_Accessor;
 
@@ -225,26 +225,21 @@ void Stop()
 		return;
 	g_pEvents->RemoveListener(&g_Blind);
 	RemoveHooks();
-	if (!g_bMetamod)
-	{
-		if (g_pOwnSH)
-		{
-			g_pOwnSH->~CSourceHookImpl();
-			free(g_pOwnSH);
-		}
-		g_pOwnSH = nullptr;
-		g_pSH = nullptr;
-	}
 	if (g_bMetamod)
 	{
 		ConCommandBase* commands[] = { &g_Kick, &g_Chat, &g_Trace, &g_Query, &g_Sloppy, &g_Hide, &g_Show, &g_Version };
 		for (ConCommandBase* command : commands)
-			g_pSmm->UnregisterConCommandBase(g_Accessor.g_pSmmPlugin, command);
+			g_pSmm->UnregisterConCommandBase(g_Accessor.m_pPlugin, command);
+		return;
 	}
-	else
+	if (g_pOwnSH)
 	{
-		ConVar_Unregister();
+		g_pOwnSH->~CSourceHookImpl();
+		free(g_pOwnSH);
 	}
+	g_pOwnSH = nullptr;
+	g_pSH = nullptr;
+	ConVar_Unregister();
 }
 
 CreateInterfaceFn g_pfnEngine = nullptr;
@@ -336,7 +331,7 @@ public:
 	{
 		g_pSmm = ismm;
 		g_iId = id;
-		g_Accessor.g_pSmmPlugin = this;
+		g_Accessor.m_pPlugin = this;
 		auto fromEngine = [](const char* name) { return g_pSmm->VInterfaceMatch(g_pSmm->GetEngineFactory(), name, -1); };
 		auto fromGame = [](const char* name) { return g_pSmm->VInterfaceMatch(g_pSmm->GetServerFactory(), name, 0); };
 		if (!FetchInterfaces<void* (*)(const char*)>(fromEngine, fromGame))
