@@ -5,6 +5,7 @@
 #include "SrcSmmHost.h"
 
 #include <dlfcn.h>
+#include <iterator>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -849,19 +850,10 @@ void CSourceSim::InjectCvarAnswer(int slot, int cookie, const char* name, const 
 // Answers go to every server plugin listening, as the engine's do.
 void CSourceSim::DeliverAnswers()
 {
+	auto isDue = [&](const PendingAnswer& answer) { return answer.iDueFrame <= m_iFrame; };
 	std::vector<PendingAnswer> due;
-	for (size_t i = 0; i < m_PendingAnswers.size();)
-	{
-		if (m_PendingAnswers[i].iDueFrame <= m_iFrame)
-		{
-			due.push_back(m_PendingAnswers[i]);
-			m_PendingAnswers.erase(m_PendingAnswers.begin() + i);
-		}
-		else
-		{
-			i++;
-		}
-	}
+	std::copy_if(m_PendingAnswers.begin(), m_PendingAnswers.end(), std::back_inserter(due), isDue);
+	EraseIf(m_PendingAnswers, isDue);
 	for (const PendingAnswer& answer : due)
 	{
 		Client* client = ClientAt(answer.iSlot);
