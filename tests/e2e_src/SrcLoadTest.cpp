@@ -126,11 +126,10 @@ TEST_P(SrcLoadTest, LoadOnARunningMap)
 	m_Sim.RunFrames(5);
 	m_Sim.ClearRecords();
 
+	ASSERT_TRUE(LoadPlugin()) << m_Sim.GetError();
 	if (Loader() == SRC_LOADER_MMS)
 	{
 		// Metamod:Source starts the core within the load.
-		m_iPluginId = m_Sim.LoadMetamodPlugin(VRL_SRC_PLUGIN);
-		ASSERT_NE(m_iPluginId, 0) << m_Sim.GetError();
 		EXPECT_EQ(m_Sim.CountConsole("[VRL]Added: "), 54);
 		EXPECT_NE(m_Sim.FindCommand("vrl_wh"), nullptr);
 		m_Sim.RunFrames(3);
@@ -138,7 +137,6 @@ TEST_P(SrcLoadTest, LoadOnARunningMap)
 		return;
 	}
 
-	ASSERT_TRUE(m_Sim.LoadServerPlugin(VRL_SRC_PLUGIN));
 	EXPECT_EQ(m_Sim.CountConsole("[VRL]Added: "), 0);
 	EXPECT_EQ(m_Sim.FindCommand("vorlin"), nullptr);
 	m_Sim.ClearGameCalls();
