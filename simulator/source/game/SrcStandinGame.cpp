@@ -86,8 +86,24 @@ CSrcEntity* PlayerOf(const edict_t* edict)
 	return entity && entity->m_bPlayer ? entity : nullptr;
 }
 
+void Unbind(edict_t* edict)
+{
+	CSrcEntity* entity = EntityOf(edict);
+	edict->m_pUnk = nullptr;
+	edict->m_pNetworkable = nullptr;
+	edict->m_fStateFlags &= ~FL_EDICT_FULL;
+	if (entity)
+	{
+		entity->~CSrcEntity();
+		free(entity);
+	}
+}
+
+// A new entity of the class for edict, in place of the one it held.
 CSrcEntity* Bind(edict_t* edict, const char* className, bool player)
 {
+	if (edict->m_pUnk)
+		Unbind(edict);
 	void* memory = calloc(1, sizeof(CSrcEntity));
 	if (!memory)
 		return nullptr;
@@ -103,19 +119,6 @@ CSrcEntity* Bind(edict_t* edict, const char* className, bool player)
 	edict->m_pNetworkable = &entity->m_Network;
 	edict->m_fStateFlags = (edict->m_fStateFlags & ~FL_EDICT_FREE) | FL_EDICT_FULL;
 	return entity;
-}
-
-void Unbind(edict_t* edict)
-{
-	CSrcEntity* entity = EntityOf(edict);
-	edict->m_pUnk = nullptr;
-	edict->m_pNetworkable = nullptr;
-	edict->m_fStateFlags &= ~FL_EDICT_FULL;
-	if (entity)
-	{
-		entity->~CSrcEntity();
-		free(entity);
-	}
 }
 
 // Server classes: a decoy class whose name begins like the player's, and
@@ -232,8 +235,6 @@ public:
 		Record(SRC_GAME_CLIENTPUTINSERVER, edict, 0, playerName);
 		if (!edict)
 			return;
-		if (edict->m_pUnk)
-			Unbind(edict);
 		CSrcEntity* player = Bind(edict, "player", true);
 		if (!player)
 			return;
@@ -310,8 +311,6 @@ public:
 	{
 		if (!edict)
 			return nullptr;
-		if (edict->m_pUnk)
-			Unbind(edict);
 		CSrcEntity* entity = Bind(edict, className ? className : "", false);
 		return entity ? entity->GetBaseEntity() : nullptr;
 	}
