@@ -33,23 +33,32 @@ enginefuncs_t engfuncs = [] {
 	return t;
 }();
 
-bool CheckEntityAPI2Args(DLL_FUNCTIONS* pFunctionTable, int* interfaceVersion)
+// The refusals of a getter that takes the version by address: a null table
+// (the version is not read), and a version other than ours, corrected for
+// the caller's retry. Each logs one line naming the getter.
+static bool CheckTableArgs(const char* getter, const char* tableName, const void* table, int* interfaceVersion,
+	int ours)
 {
-	if (!pFunctionTable)
+	if (!table)
 	{
-		g_CServerPlugin.LogPrintf("GetEntityAPI2 called with null pFunctionTable");
+		g_CServerPlugin.LogPrintf("%s called with null %s", getter, tableName);
 		return false;
 	}
 	if (!interfaceVersion)
 		return false;
-	if (*interfaceVersion != GS_DLL_INTERFACE_VERSION)
+	if (*interfaceVersion != ours)
 	{
-		g_CServerPlugin.LogPrintf("GetEntityAPI2 version mismatch; requested=%d ours=%d",
-			*interfaceVersion, GS_DLL_INTERFACE_VERSION);
-		*interfaceVersion = GS_DLL_INTERFACE_VERSION;
+		g_CServerPlugin.LogPrintf("%s version mismatch; requested=%d ours=%d", getter, *interfaceVersion, ours);
+		*interfaceVersion = ours;
 		return false;
 	}
 	return true;
+}
+
+bool CheckEntityAPI2Args(DLL_FUNCTIONS* pFunctionTable, int* interfaceVersion)
+{
+	return CheckTableArgs("GetEntityAPI2", "pFunctionTable", pFunctionTable, interfaceVersion,
+		GS_DLL_INTERFACE_VERSION);
 }
 
 // Only the put-in-server handler, after the game's own.
@@ -63,20 +72,9 @@ VRL_GS_ENTRY int GetEntityAPI2_Post(DLL_FUNCTIONS* pFunctionTable, int* interfac
 
 VRL_GS_ENTRY int GetEngineFunctions(enginefuncs_t* pengfuncsFromEngine, int* interfaceVersion)
 {
-	if (!pengfuncsFromEngine)
-	{
-		g_CServerPlugin.LogPrintf("GetEngineFunctions called with null pengfuncsFromEngine");
+	if (!CheckTableArgs("GetEngineFunctions", "pengfuncsFromEngine", pengfuncsFromEngine, interfaceVersion,
+			GS_ENGINE_INTERFACE_VERSION))
 		return 0;
-	}
-	if (!interfaceVersion)
-		return 0;
-	if (*interfaceVersion != GS_ENGINE_INTERFACE_VERSION)
-	{
-		g_CServerPlugin.LogPrintf("GetEngineFunctions version mismatch; requested=%d ours=%d",
-			*interfaceVersion, GS_ENGINE_INTERFACE_VERSION);
-		*interfaceVersion = GS_ENGINE_INTERFACE_VERSION;
-		return 0;
-	}
 	memcpy(pengfuncsFromEngine, &engfuncs, sizeof(enginefuncs_t));
 	return 1;
 }
