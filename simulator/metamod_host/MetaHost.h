@@ -88,6 +88,20 @@ struct CMetaHost
 
 extern CMetaHost g_Host;
 
+// Makes plugin the one being called (pCalling) for the guard's scope, and
+// gives the outer one back at its end: calls into plugins may nest.
+class CHostCalling
+{
+public:
+	explicit CHostCalling(HostPlugin* plugin) : m_pOuter(g_Host.pCalling) { g_Host.pCalling = plugin; }
+	~CHostCalling() { g_Host.pCalling = m_pOuter; }
+	CHostCalling(const CHostCalling&) = delete;
+	CHostCalling& operator=(const CHostCalling&) = delete;
+
+private:
+	HostPlugin* m_pOuter;
+};
+
 // Console and log lines through the engine; Fault marks a plugin fault.
 void HostPrint(const char* fmt, ...);
 void HostLog(const char* fmt, ...);

@@ -77,17 +77,17 @@ R Serve(HostTable table, int entry, R (*original)(A...), typename Same<A>::type.
 		g_Host.Globals.mres = MRES_UNSET;
 		g_Host.Globals.prev_mres = previous;
 		g_Host.Globals.status = status;
-		HostPlugin* outer = g_Host.pCalling;
-		g_Host.pCalling = plugin;
-		if constexpr (std::is_void<R>::value)
-			hook(args...);
-		else
 		{
-			Value value = hook(args...);
-			if (g_Host.Globals.mres >= MRES_OVERRIDE)
-				hookValue = value;
+			CHostCalling calling(plugin);
+			if constexpr (std::is_void<R>::value)
+				hook(args...);
+			else
+			{
+				Value value = hook(args...);
+				if (g_Host.Globals.mres >= MRES_OVERRIDE)
+					hookValue = value;
+			}
 		}
-		g_Host.pCalling = outer;
 		previous = TakeResult(plugin, table, entry);
 		if (previous > status)
 			status = previous;

@@ -104,17 +104,18 @@ HostPlugin* HostLoadPlugin(const char* file, PLUG_LOADTIME now)
 	if (!query || !attach || !HostSymbolAs<META_DETACH_FN>(plugin->hLibrary, "Meta_Detach"))
 		return Refuse(plugin, "no Meta_Query, Meta_Attach or Meta_Detach");
 
-	HostPlugin* outer = g_Host.pCalling;
-	g_Host.pCalling = plugin;
-	if (give)
+	bool queried;
 	{
-		enginefuncs_t table = g_Host.PluginEngine;
-		give(&table, g_Host.pGlobals);
-		if (memcmp(&table, &g_Host.PluginEngine, sizeof(table)) != 0)
-			HostFault("%s changed the engine table given to GiveFnptrsToDll", file);
+		CHostCalling calling(plugin);
+		if (give)
+		{
+			enginefuncs_t table = g_Host.PluginEngine;
+			give(&table, g_Host.pGlobals);
+			if (memcmp(&table, &g_Host.PluginEngine, sizeof(table)) != 0)
+				HostFault("%s changed the engine table given to GiveFnptrsToDll", file);
+		}
+		queried = query(META_INTERFACE_VERSION, &plugin->pInfo, &g_Host.Util) == 1 && plugin->pInfo;
 	}
-	bool queried = query(META_INTERFACE_VERSION, &plugin->pInfo, &g_Host.Util) == 1 && plugin->pInfo;
-	g_Host.pCalling = outer;
 	if (!queried)
 		return Refuse(plugin, "Meta_Query failed");
 	if (!plugin->pInfo->ifvers || atoi(plugin->pInfo->ifvers) != atoi(META_INTERFACE_VERSION))
@@ -122,14 +123,15 @@ HostPlugin* HostLoadPlugin(const char* file, PLUG_LOADTIME now)
 	if (plugin->pInfo->loadable < now || plugin->pInfo->loadable == PT_NEVER)
 		return Refuse(plugin, "it may not be loaded now");
 
-	g_Host.pCalling = plugin;
-	bool attached = attach(now, &plugin->Meta, &g_Host.Globals, &g_Host.GameFuncs) == 1;
-	g_Host.pCalling = outer;
+	bool attached;
+	{
+		CHostCalling calling(plugin);
+		attached = attach(now, &plugin->Meta, &g_Host.Globals, &g_Host.GameFuncs) == 1;
+		if (attached)
+			FetchTables(plugin);
+	}
 	if (!attached)
 		return Refuse(plugin, "Meta_Attach failed");
-	g_Host.pCalling = plugin;
-	FetchTables(plugin);
-	g_Host.pCalling = outer;
 	g_Host.Plugins.push_back(plugin);
 	HostPrint("[META] loaded %s (%s %s)", file, PluginName(plugin), plugin->pInfo->version ? plugin->pInfo->version : "");
 	return plugin;
@@ -143,10 +145,11 @@ bool HostUnloadPlugin(HostPlugin* plugin, PL_UNLOAD_REASON reason)
 		return false;
 	}
 	META_DETACH_FN detach = HostSymbolAs<META_DETACH_FN>(plugin->hLibrary, "Meta_Detach");
-	HostPlugin* outer = g_Host.pCalling;
-	g_Host.pCalling = plugin;
-	bool detached = detach(PT_ANYTIME, reason) == 1;
-	g_Host.pCalling = outer;
+	bool detached;
+	{
+		CHostCalling calling(plugin);
+		detached = detach(PT_ANYTIME, reason) == 1;
+	}
 	if (!detached)
 	{
 		HostPrint("[META] %s refused to detach", PluginName(plugin));

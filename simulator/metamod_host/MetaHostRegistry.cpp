@@ -42,10 +42,8 @@ void RunCommand()
 		HostPrint("[META] the plugin of command \"%s\" is not loaded", command->pszName);
 		return;
 	}
-	HostPlugin* outer = g_Host.pCalling;
-	g_Host.pCalling = command->pOwner;
+	CHostCalling calling(command->pOwner);
 	command->pfnHandler();
-	g_Host.pCalling = outer;
 }
 
 void AddServerCommand(const char* name, void (*handler)())
