@@ -17,6 +17,7 @@
 // with "[META] FAULT", and a test reads them all through the export
 // metahost_faults.
 
+#include "DynLib.h"
 #include "meta_api.h"
 
 #include <stdarg.h>
@@ -24,13 +25,6 @@
 
 #include <string>
 #include <vector>
-
-#ifdef _WIN32
-#include <windows.h>
-typedef HMODULE HostLibrary;
-#else
-typedef void* HostLibrary;
-#endif
 
 enum HostTable
 {
@@ -42,7 +36,7 @@ enum HostTable
 struct HostPlugin
 {
 	std::string strFile;       // as listed or typed (relative to the game directory, or absolute)
-	HostLibrary hLibrary;
+	void* hLibrary;            // the plugin's library (VrlDlOpen)
 	plugin_info_t* pInfo;
 	META_FUNCTIONS Meta;
 	DLL_FUNCTIONS Dll;
@@ -72,7 +66,7 @@ struct CMetaHost
 	enginefuncs_t GameEngine;  // given to the game: the message functions served
 	enginefuncs_t PluginEngine; // given to plugins: commands and variables through the host
 	globalvars_t* pGlobals;
-	HostLibrary hGame;
+	void* hGame;               // the mod's library (VrlDlOpen)
 	DLL_FUNCTIONS GameDll;
 	NEW_DLL_FUNCTIONS GameNewDll;
 	gamedll_funcs_t GameFuncs;
@@ -128,16 +122,13 @@ void HostFillGameEngine(enginefuncs_t* table);
 // Reports every non-null entry of a plugin's tables the host does not serve.
 void HostCheckServed(const HostPlugin* plugin);
 
-// Libraries and files: paths relative to the game directory.
+// Files: paths relative to the game directory.
 std::string HostPath(const char* file);
-HostLibrary HostOpen(const std::string& path);
-void* HostSymbol(HostLibrary library, const char* name);
-void HostClose(HostLibrary library);
 
 template <typename Fn>
-Fn HostSymbolAs(HostLibrary library, const char* name)
+Fn HostSymbolAs(void* library, const char* name)
 {
-	void* symbol = HostSymbol(library, name);
+	void* symbol = VrlDlSym(library, name);
 	Fn fn;
 	memcpy(&fn, &symbol, sizeof(fn));
 	return fn;

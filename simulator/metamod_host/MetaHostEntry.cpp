@@ -8,8 +8,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#define HOST_EXPORT extern "C" __declspec(dllexport)
-
 CMetaHost g_Host;
 
 namespace
@@ -49,7 +47,7 @@ std::string GameLibraryFile()
 void LoadGame()
 {
 	std::string file = GameLibraryFile();
-	g_Host.hGame = HostOpen(HostPath(file.c_str()));
+	g_Host.hGame = VrlDlOpen(HostPath(file.c_str()).c_str());
 	if (!g_Host.hGame)
 	{
 		HostLog("[META] cannot open the game library %s", file.c_str());
@@ -116,7 +114,7 @@ void HostFault(const char* fmt, ...)
 }
 
 // For tests: every plugin fault so far, one per line.
-HOST_EXPORT const char* metahost_faults(void)
+GS_EXPORT const char* metahost_faults(void)
 {
 	return g_Host.strFaults.c_str();
 }
@@ -127,23 +125,7 @@ std::string HostPath(const char* file)
 	return absolute ? std::string(file) : g_Host.strGameDir + "/" + file;
 }
 
-HostLibrary HostOpen(const std::string& path)
-{
-	return LoadLibraryA(path.c_str());
-}
-
-void* HostSymbol(HostLibrary library, const char* name)
-{
-	return library ? reinterpret_cast<void*>(GetProcAddress(library, name)) : nullptr;
-}
-
-void HostClose(HostLibrary library)
-{
-	if (library)
-		FreeLibrary(library);
-}
-
-HOST_EXPORT void __stdcall GiveFnptrsToDll(enginefuncs_t* pengfuncsFromEngine, globalvars_t* pGlobals)
+GS_EXPORT void GS_STDCALL GiveFnptrsToDll(enginefuncs_t* pengfuncsFromEngine, globalvars_t* pGlobals)
 {
 	g_Host.Engine = *pengfuncsFromEngine;
 	g_Host.pGlobals = pGlobals;
@@ -158,7 +140,7 @@ HOST_EXPORT void __stdcall GiveFnptrsToDll(enginefuncs_t* pengfuncsFromEngine, g
 	HostLoadPluginList();
 }
 
-HOST_EXPORT int GetEntityAPI(DLL_FUNCTIONS* pFunctionTable, int interfaceVersion)
+GS_EXPORT int GetEntityAPI(DLL_FUNCTIONS* pFunctionTable, int interfaceVersion)
 {
 	if (!pFunctionTable || interfaceVersion != GS_DLL_INTERFACE_VERSION)
 		return 0;
@@ -166,7 +148,7 @@ HOST_EXPORT int GetEntityAPI(DLL_FUNCTIONS* pFunctionTable, int interfaceVersion
 	return 1;
 }
 
-HOST_EXPORT int GetEntityAPI2(DLL_FUNCTIONS* pFunctionTable, int* interfaceVersion)
+GS_EXPORT int GetEntityAPI2(DLL_FUNCTIONS* pFunctionTable, int* interfaceVersion)
 {
 	if (!pFunctionTable || !interfaceVersion)
 		return 0;
@@ -179,7 +161,7 @@ HOST_EXPORT int GetEntityAPI2(DLL_FUNCTIONS* pFunctionTable, int* interfaceVersi
 	return 1;
 }
 
-HOST_EXPORT int GetNewDLLFunctions(NEW_DLL_FUNCTIONS* pFunctionTable, int* interfaceVersion)
+GS_EXPORT int GetNewDLLFunctions(NEW_DLL_FUNCTIONS* pFunctionTable, int* interfaceVersion)
 {
 	if (!pFunctionTable || !interfaceVersion)
 		return 0;
@@ -189,7 +171,7 @@ HOST_EXPORT int GetNewDLLFunctions(NEW_DLL_FUNCTIONS* pFunctionTable, int* inter
 
 // The stand-in mod's entity classes, created through the mod's library.
 #define HOST_ENTITY(name) \
-	HOST_EXPORT void name(entvars_t* pev) \
+	GS_EXPORT void name(entvars_t* pev) \
 	{ \
 		EntityFn create = HostSymbolAs<EntityFn>(g_Host.hGame, #name); \
 		if (create) \

@@ -24,7 +24,7 @@ const char* PluginName(const HostPlugin* plugin)
 HostPlugin* Refuse(HostPlugin* plugin, const char* why)
 {
 	HostPrint("[META] cannot load %s: %s", plugin->strFile.c_str(), why);
-	HostClose(plugin->hLibrary);
+	VrlDlClose(plugin->hLibrary);
 	delete plugin;
 	return nullptr;
 }
@@ -95,7 +95,7 @@ HostPlugin* HostLoadPlugin(const char* file, PLUG_LOADTIME now)
 		}
 	HostPlugin* plugin = new HostPlugin();
 	plugin->strFile = file;
-	plugin->hLibrary = HostOpen(HostPath(file));
+	plugin->hLibrary = VrlDlOpen(HostPath(file).c_str());
 	if (!plugin->hLibrary)
 		return Refuse(plugin, "the library does not open");
 	GiveFnptrsToDllFn give = HostSymbolAs<GiveFnptrsToDllFn>(plugin->hLibrary, "GiveFnptrsToDll");
@@ -160,7 +160,7 @@ bool HostUnloadPlugin(HostPlugin* plugin, PL_UNLOAD_REASON reason)
 			g_Host.Plugins.erase(g_Host.Plugins.begin() + i);
 	HostForgetRegistrations(plugin);
 	std::string name = PluginName(plugin);
-	HostClose(plugin->hLibrary);
+	VrlDlClose(plugin->hLibrary);
 	HostPrint("[META] unloaded %s", name.c_str());
 	delete plugin;
 	return true;
