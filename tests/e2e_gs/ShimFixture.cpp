@@ -46,7 +46,7 @@ void ShimTest::TearDown()
 #ifdef VRL_E2E_METAMOD
 	// The host saw every hook leave a result and nothing it does not serve.
 	typedef const char* (*HostFaultsFn)();
-	void* symbol = m_Sim.IsLoaded() ? VrlDlSym(m_Sim.LibraryHandle(), "metahost_faults") : nullptr;
+	void* symbol = m_Sim.IsLoaded() ? ShimSymbol("metahost_faults") : nullptr;
 	HostFaultsFn hostFaults;
 	memcpy(&hostFaults, &symbol, sizeof(hostFaults));
 	if (hostFaults)
