@@ -2,6 +2,7 @@
 // has them.
 
 #include "../source_layout/SlotOf.h"
+#include "CSourceHookImpl.h"
 #include "SourceHookPlugin.h"
 
 #include <gtest/gtest.h>
@@ -71,22 +72,46 @@ TEST(HookingLayout, ManagerContextAndDelegateSlots)
 
 TEST(HookingLayout, ValuesOfTheProtocol)
 {
-	EXPECT_EQ(SH_IFACE_VERSION, 5);
-	EXPECT_EQ(SH_IMPL_VERSION, 5);
-	EXPECT_EQ(SH_HOOKMAN_VERSION, 1);
-	EXPECT_EQ(MRES_IGNORED, 0);
-	EXPECT_EQ(MRES_HANDLED, 1);
-	EXPECT_EQ(MRES_OVERRIDE, 2);
-	EXPECT_EQ(MRES_SUPERCEDE, 3);
-	EXPECT_EQ(Hook_Normal, 0);
-	EXPECT_EQ(ProtoInfo::CallConv_ThisCall, 1);
-	EXPECT_EQ(ProtoInfo::CallConv_HasVarArgs, 1 << 16);
-	EXPECT_EQ(PassInfo::PassType_Object, 3);
+	struct Value
+	{
+		const char* name;
+		long long actual;
+		long long expected;
+	};
+	CSourceHookImpl instance;
+	const Value values[] = {
+		{"SH_IFACE_VERSION", SH_IFACE_VERSION, 5},
+		{"SH_IMPL_VERSION", SH_IMPL_VERSION, 5},
+		{"our instance's interface version", instance.GetIfaceVersion(), 5},
+		{"our instance's implementation version", instance.GetImplVersion(), 5},
+		{"SH_HOOKMAN_VERSION", SH_HOOKMAN_VERSION, 1},
+		{"MRES_IGNORED", MRES_IGNORED, 0},
+		{"MRES_HANDLED", MRES_HANDLED, 1},
+		{"MRES_OVERRIDE", MRES_OVERRIDE, 2},
+		{"MRES_SUPERCEDE", MRES_SUPERCEDE, 3},
+		{"Hook_Normal", Hook_Normal, 0},
+		{"Hook_VP", Hook_VP, 1},
+		{"Hook_DVP", Hook_DVP, 2},
+		{"CallConv_Unknown", ProtoInfo::CallConv_Unknown, 0},
+		{"CallConv_ThisCall", ProtoInfo::CallConv_ThisCall, 1},
+		{"CallConv_Cdecl", ProtoInfo::CallConv_Cdecl, 2},
+		{"CallConv_StdCall", ProtoInfo::CallConv_StdCall, 3},
+		{"CallConv_HasVarArgs", ProtoInfo::CallConv_HasVarArgs, 1 << 16},
+		{"PassType_Unknown", PassInfo::PassType_Unknown, 0},
+		{"PassType_Basic", PassInfo::PassType_Basic, 1},
+		{"PassType_Float", PassInfo::PassType_Float, 2},
+		{"PassType_Object", PassInfo::PassType_Object, 3},
+	};
+	for (const Value& v : values)
+		EXPECT_EQ(v.actual, v.expected) << v.name;
 }
 
 #if defined(__i386__)
 // The records that a hook manager hands to the host, in the 32-bit build.
 static_assert(sizeof(PassInfo) == 12, "PassInfo: size, type, flags");
+static_assert(offsetof(PassInfo, size) == 0, "");
+static_assert(offsetof(PassInfo, type) == 4, "");
+static_assert(offsetof(PassInfo, flags) == 8, "");
 static_assert(offsetof(ProtoInfo, numOfParams) == 0, "");
 static_assert(offsetof(ProtoInfo, retPassInfo) == 4, "");
 static_assert(offsetof(ProtoInfo, paramsPassInfo) == 16, "");
