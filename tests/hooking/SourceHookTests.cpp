@@ -495,6 +495,48 @@ TEST_F(HookTest, TheHostRefusesWhatItCannotHook)
 	ExpectAsBefore();
 }
 
+// A manager that notes how the host asks it and describes the put-in-server
+// method as PutInHook's manager does.
+std::vector<std::string> g_ManagerCalls;
+CHookManagerInfo g_PutInInfo;
+
+int RecordingManager(bool store, IHookManagerInfo* hi)
+{
+	g_ManagerCalls.push_back(std::string(store ? "store" : "probe") + (hi ? "" : " null"));
+	if (hi)
+		hi->SetInfo(g_PutInInfo.m_iVersion, g_PutInInfo.m_iVtblOffs, g_PutInInfo.m_iVtblIdx, g_PutInInfo.m_pProto,
+			g_PutInInfo.m_pHookFunc);
+	return 0;
+}
+
+TEST_F(HookTest, TheHostAsksAManagerToDescribeToStoreAndToLetGo)
+{
+	// PutInHook's manager bound to this instance and let go again, so that
+	// its replacement runs the hook loop here.
+	ASSERT_NE(PutInHook::Add(&m_SH, PLUGIN, m_pA, &PrePutIn), 0);
+	ASSERT_TRUE(PutInHook::Remove(&m_SH, PLUGIN, m_pA, &PrePutIn));
+	ASSERT_EQ(PutInHook::Manager(false, &g_PutInInfo), 0);
+	g_ManagerCalls.clear();
+
+	typedef CFuncDelegate<void, int, const char*> Delegate;
+	int first = m_SH.AddHook(PLUGIN, Hook_Normal, m_pA, 0, &RecordingManager, VrlNewDelegate<Delegate>(&PrePutIn), false);
+	ASSERT_NE(first, 0);
+	EXPECT_EQ(g_ManagerCalls, Calls({"probe", "store"}));
+	int second = m_SH.AddHook(PLUGIN, Hook_Normal, m_pB, 0, &RecordingManager, VrlNewDelegate<Delegate>(&PrePutIn), false);
+	ASSERT_NE(second, 0);
+	// A stored manager is only asked to describe itself again.
+	EXPECT_EQ(g_ManagerCalls, Calls({"probe", "store", "probe"}));
+	m_pA->PutInServer(1, "a");
+	EXPECT_EQ(Happened(), Calls({"pre put 1 a@1", "put 1 a@1"}));
+
+	// It is let go once, when its last hook has gone.
+	EXPECT_TRUE(m_SH.RemoveHookByID(first));
+	EXPECT_EQ(g_ManagerCalls, Calls({"probe", "store", "probe"}));
+	EXPECT_TRUE(m_SH.RemoveHookByID(second));
+	EXPECT_EQ(g_ManagerCalls, Calls({"probe", "store", "probe", "store null"}));
+	ExpectAsBefore();
+}
+
 TEST_F(HookTest, TheManagerDescribesItsMethod)
 {
 	// A manager answers once it serves an instance.
