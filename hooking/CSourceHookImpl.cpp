@@ -150,7 +150,7 @@ static bool SameMethod(const CHookManagerInfo& a, const CHookManagerInfo& b)
 
 CSourceHookImpl::CSourceHookImpl()
 	: m_pManagers(nullptr), m_pVfns(nullptr), m_pTop(nullptr), m_pFreeCtx(nullptr), m_pIgnoreSlot(nullptr),
-	  m_iNextId(0), m_iDepth(0), m_bPending(false)
+	  m_iNextId(0), m_bPending(false)
 {
 }
 
@@ -160,7 +160,7 @@ CSourceHookImpl::~CSourceHookImpl()
 		for (CHookRec* h = vfn->m_pHooks; h; h = h->m_pNext)
 			if (!h->m_bRemoved)
 				RemoveHookRec(h);
-	m_iDepth = 0;
+	m_pTop = nullptr;
 	m_bPending = true;
 	Collect();
 	// What is left is reachable only through someone else's later patch of
@@ -437,7 +437,7 @@ void CSourceHookImpl::ReleaseManagers()
 
 void CSourceHookImpl::Collect()
 {
-	if (m_iDepth > 0 || !m_bPending)
+	if (m_pTop || !m_bPending)
 		return;
 	m_bPending = false;
 	CVfnRec** link = &m_pVfns;
@@ -561,7 +561,6 @@ IHookContext* CSourceHookImpl::SetupHookLoop(IHookManagerInfo* hi, void* vfnptr,
 		*origCallAddr = ctx->m_pOrig;
 	ctx->m_pOuter = m_pTop;
 	m_pTop = ctx;
-	m_iDepth++;
 	return ctx;
 }
 
@@ -576,7 +575,6 @@ void CSourceHookImpl::EndContext(IHookContext* ictx)
 	*link = ctx->m_pOuter;
 	ctx->m_pOuter = m_pFreeCtx;
 	m_pFreeCtx = ctx;
-	m_iDepth--;
 	Collect();
 }
 

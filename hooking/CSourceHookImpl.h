@@ -102,11 +102,10 @@ private:
 
 	CManagerRec* m_pManagers;
 	CVfnRec* m_pVfns;
-	CHookContext* m_pTop;      // innermost running call
+	CHookContext* m_pTop;      // innermost running call, null when none runs
 	CHookContext* m_pFreeCtx;  // contexts kept for reuse
 	void* m_pIgnoreSlot;       // the slot whose next call skips its hooks
 	int m_iNextId;
-	int m_iDepth;
 	bool m_bPending;           // removals wait for Collect
 };
 
