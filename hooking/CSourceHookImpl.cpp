@@ -54,7 +54,7 @@ class CHookContext : public IHookContext
 public:
 	ISHDelegate* GetNext() override
 	{
-		if (m_bIgnored || !m_pVfn || m_iPhase > 1)
+		if (m_bIgnored || m_iPhase > 1)
 			return nullptr;
 		for (; m_pIter; m_pIter = m_pIter->m_pNext)
 		{
@@ -82,7 +82,6 @@ public:
 	CHookRec* m_pIter;
 	CHookRec* m_pCurrent;
 	void* m_pThis;
-	void* m_pOrig;
 	META_RES* m_pStatus;
 	META_RES* m_pPrevRes;
 	META_RES* m_pCurRes;
@@ -90,7 +89,7 @@ public:
 	void* m_pOverrideRet;
 	int m_iLastId;
 	int m_iPhase;
-	bool m_bIgnored;
+	bool m_bIgnored; // no handlers run: hooks ignored for this call, or none known for its slot
 	bool m_bCallOrig;
 };
 
@@ -535,17 +534,18 @@ IHookContext* CSourceHookImpl::SetupHookLoop(IHookManagerInfo* hi, void* vfnptr,
 	else
 		ctx = NewRec<CHookContext>();
 	CVfnRec* vfn = FindVfn(vfnptr);
+	void* orig = vfn ? vfn->m_pOrig : nullptr;
+	if (origCallAddr)
+		*origCallAddr = orig;
 	if (!ctx)
-	{
-		if (origCallAddr)
-			*origCallAddr = vfn ? vfn->m_pOrig : nullptr;
 		return FallbackContext();
-	}
+	bool ignored = vfnptr == m_pIgnoreSlot;
+	if (ignored)
+		m_pIgnoreSlot = nullptr;
 	ctx->m_pVfn = vfn;
 	ctx->m_pIter = vfn ? vfn->m_pHooks : nullptr;
 	ctx->m_pCurrent = nullptr;
 	ctx->m_pThis = thisptr;
-	ctx->m_pOrig = vfn ? vfn->m_pOrig : nullptr;
 	ctx->m_pStatus = statusPtr;
 	ctx->m_pPrevRes = prevResPtr;
 	ctx->m_pCurRes = curResPtr;
@@ -553,12 +553,8 @@ IHookContext* CSourceHookImpl::SetupHookLoop(IHookManagerInfo* hi, void* vfnptr,
 	ctx->m_pOverrideRet = overrideRetPtr;
 	ctx->m_iLastId = m_iNextId;
 	ctx->m_iPhase = 0;
-	ctx->m_bCallOrig = ctx->m_pOrig != nullptr;
-	ctx->m_bIgnored = vfnptr == m_pIgnoreSlot;
-	if (ctx->m_bIgnored)
-		m_pIgnoreSlot = nullptr;
-	if (origCallAddr)
-		*origCallAddr = ctx->m_pOrig;
+	ctx->m_bCallOrig = orig != nullptr;
+	ctx->m_bIgnored = ignored || !vfn; // a slot this instance does not know has no handlers
 	ctx->m_pOuter = m_pTop;
 	m_pTop = ctx;
 	return ctx;
