@@ -336,6 +336,27 @@ TEST_F(HookTest, RemovalLeavesTheObjectExactlyAsBefore)
 	EXPECT_EQ(Happened(), Calls({"put 1 a@1", "sum@1"}));
 }
 
+TEST_F(HookTest, APausedHookIsSkippedUntilItIsUnpaused)
+{
+	int pre = PutInHook::Add(&m_SH, PLUGIN, m_pA, &SupersedingPutIn);
+	ASSERT_NE(pre, 0);
+	ASSERT_NE(PutInHook::Add(&m_SH, PLUGIN, m_pA, &PostPutIn, true), 0);
+	EXPECT_TRUE(m_SH.PauseHookByID(pre));
+	m_pA->PutInServer(1, "a");
+	EXPECT_EQ(Happened(), Calls({"put 1 a@1", "post put@1"}));
+
+	EXPECT_TRUE(m_SH.UnpauseHookByID(pre));
+	m_pA->PutInServer(2, "b");
+	EXPECT_EQ(Happened(), Calls({"stop put@1", "post put@1"}));
+
+	// Ids that name no hook, or a removed one, are refused.
+	EXPECT_FALSE(m_SH.PauseHookByID(pre + 100));
+	EXPECT_FALSE(m_SH.UnpauseHookByID(0));
+	ASSERT_TRUE(m_SH.RemoveHookByID(pre));
+	EXPECT_FALSE(m_SH.PauseHookByID(pre));
+	EXPECT_FALSE(m_SH.UnpauseHookByID(pre));
+}
+
 TEST_F(HookTest, UnloadingAPluginRemovesEveryHookItOwns)
 {
 	CPluginObject plugin = {"plugin"};
