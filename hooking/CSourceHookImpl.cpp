@@ -335,22 +335,22 @@ bool CSourceHookImpl::RemoveHookByID(int hookid)
 	return true;
 }
 
+static bool SetPaused(CHookRec* hook, bool paused)
+{
+	if (!hook)
+		return false;
+	hook->m_bPaused = paused;
+	return true;
+}
+
 bool CSourceHookImpl::PauseHookByID(int hookid)
 {
-	CHookRec* h = FindHookById(hookid);
-	if (!h)
-		return false;
-	h->m_bPaused = true;
-	return true;
+	return SetPaused(FindHookById(hookid), true);
 }
 
 bool CSourceHookImpl::UnpauseHookByID(int hookid)
 {
-	CHookRec* h = FindHookById(hookid);
-	if (!h)
-		return false;
-	h->m_bPaused = false;
-	return true;
+	return SetPaused(FindHookById(hookid), false);
 }
 
 void CSourceHookImpl::RemoveHookManager(Plugin plug, HookManagerPubFunc pubFunc)
