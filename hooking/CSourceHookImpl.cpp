@@ -155,13 +155,9 @@ CSourceHookImpl::CSourceHookImpl()
 
 CSourceHookImpl::~CSourceHookImpl()
 {
-	for (CVfnRec* vfn = m_pVfns; vfn; vfn = vfn->m_pNext)
-		for (CHookRec* h = vfn->m_pHooks; h; h = h->m_pNext)
-			if (!h->m_bRemoved)
-				RemoveHookRec(h);
 	m_pTop = nullptr;
 	m_bPending = true;
-	Collect();
+	RemoveHooks([](const CHookRec*) { return true; });
 	// What is left is reachable only through someone else's later patch of
 	// a slot; it is let go all the same.
 	while (m_pVfns)
@@ -206,13 +202,29 @@ CVfnRec* CSourceHookImpl::FindVfn(void* slot)
 	return nullptr;
 }
 
-CHookRec* CSourceHookImpl::FindHookById(int hookid)
+template <class Match>
+CHookRec* CSourceHookImpl::FindHook(Match match)
 {
 	for (CVfnRec* v = m_pVfns; v; v = v->m_pNext)
 		for (CHookRec* h = v->m_pHooks; h; h = h->m_pNext)
-			if (h->m_iId == hookid && !h->m_bRemoved)
+			if (!h->m_bRemoved && match(h))
 				return h;
 	return nullptr;
+}
+
+CHookRec* CSourceHookImpl::FindHookById(int hookid)
+{
+	return FindHook([hookid](const CHookRec* h) { return h->m_iId == hookid; });
+}
+
+template <class Match>
+void CSourceHookImpl::RemoveHooks(Match match)
+{
+	for (CVfnRec* v = m_pVfns; v; v = v->m_pNext)
+		for (CHookRec* h = v->m_pHooks; h; h = h->m_pNext)
+			if (!h->m_bRemoved && match(h))
+				RemoveHookRec(h);
+	Collect();
 }
 
 int CSourceHookImpl::AddHook(Plugin plug, AddHookMode mode, void* iface, int thisptrOffs,
@@ -313,24 +325,22 @@ bool CSourceHookImpl::RemoveHook(Plugin plug, void* iface, int thisptrOffs, Hook
 {
 	if (!handler)
 		return false;
-	for (CVfnRec* v = m_pVfns; v; v = v->m_pNext)
-		for (CHookRec* h = v->m_pHooks; h; h = h->m_pNext)
-			if (!h->m_bRemoved && h->m_iPlug == plug && h->m_pIface == iface && h->m_iThisOffs == thisptrOffs &&
-				h->m_pManager->m_pFunc == myHookMan && h->m_bPost == post && h->m_pDelegate->IsEqual(handler))
-			{
-				RemoveHookRec(h);
-				Collect();
-				return true;
-			}
-	return false;
+	return RemoveFound(FindHook([&](const CHookRec* h) {
+		return h->m_iPlug == plug && h->m_pIface == iface && h->m_iThisOffs == thisptrOffs &&
+			h->m_pManager->m_pFunc == myHookMan && h->m_bPost == post && h->m_pDelegate->IsEqual(handler);
+	}));
 }
 
 bool CSourceHookImpl::RemoveHookByID(int hookid)
 {
-	CHookRec* h = FindHookById(hookid);
-	if (!h)
+	return RemoveFound(FindHookById(hookid));
+}
+
+bool CSourceHookImpl::RemoveFound(CHookRec* hook)
+{
+	if (!hook)
 		return false;
-	RemoveHookRec(h);
+	RemoveHookRec(hook);
 	Collect();
 	return true;
 }
@@ -355,20 +365,12 @@ bool CSourceHookImpl::UnpauseHookByID(int hookid)
 
 void CSourceHookImpl::RemoveHookManager(Plugin plug, HookManagerPubFunc pubFunc)
 {
-	for (CVfnRec* v = m_pVfns; v; v = v->m_pNext)
-		for (CHookRec* h = v->m_pHooks; h; h = h->m_pNext)
-			if (!h->m_bRemoved && h->m_iPlug == plug && h->m_pManager->m_pFunc == pubFunc)
-				RemoveHookRec(h);
-	Collect();
+	RemoveHooks([&](const CHookRec* h) { return h->m_iPlug == plug && h->m_pManager->m_pFunc == pubFunc; });
 }
 
 void CSourceHookImpl::UnloadPlugin(Plugin plug)
 {
-	for (CVfnRec* v = m_pVfns; v; v = v->m_pNext)
-		for (CHookRec* h = v->m_pHooks; h; h = h->m_pNext)
-			if (!h->m_bRemoved && h->m_iPlug == plug)
-				RemoveHookRec(h);
-	Collect();
+	RemoveHooks([plug](const CHookRec* h) { return h->m_iPlug == plug; });
 }
 
 void CSourceHookImpl::FreeRemovedHooks(CVfnRec* vfn)

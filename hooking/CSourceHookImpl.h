@@ -91,7 +91,15 @@ public:
 private:
 	CManagerRec* FindManager(HookManagerPubFunc func);
 	CVfnRec* FindVfn(void* slot);
+	// The first live hook that match accepts, or null.
+	template <class Match>
+	CHookRec* FindHook(Match match);
 	CHookRec* FindHookById(int hookid);
+	// Removes every live hook that match accepts.
+	template <class Match>
+	void RemoveHooks(Match match);
+	// Removes the hook found, if any; false when there is none.
+	bool RemoveFound(CHookRec* hook);
 	void RemoveHookRec(CHookRec* hook);
 	// Frees what removals left behind, once no hooked call is running.
 	void Collect();
