@@ -123,6 +123,12 @@ constexpr PassInfo VrlReturnPassInfo()
 		return VrlPassInfo<R>();
 }
 
+// A host whose interface we speak: interface 5, implementation 5 or later.
+inline bool VrlHostAccepted(ISourceHook* sh)
+{
+	return sh && sh->GetIfaceVersion() == SH_IFACE_VERSION && sh->GetImplVersion() >= SH_IMPL_VERSION;
+}
+
 template <class Iface, int Slot, class Sig, class Tag = void>
 class CHook;
 
@@ -190,8 +196,7 @@ public:
 	// implementation 5.
 	static int Manager(bool store, IHookManagerInfo* hi)
 	{
-		ISourceHook* sh = s_pSH;
-		if (!sh || sh->GetIfaceVersion() != SH_IFACE_VERSION || sh->GetImplVersion() < SH_IMPL_VERSION)
+		if (!VrlHostAccepted(s_pSH))
 			return 1;
 		if (store)
 			s_pInfo = hi;
@@ -206,7 +211,7 @@ private:
 		if (!delegate)
 			return 0;
 		int id = 0;
-		if (sh && obj && Bind(sh))
+		if (obj && Bind(sh))
 			id = sh->AddHook(plug, Hook_Normal, obj, 0, &Manager, delegate, post);
 		// The host owns the delegate only once it has given an id.
 		if (!id)
@@ -218,7 +223,7 @@ private:
 	// that instance has let it go.
 	static bool Bind(ISourceHook* sh)
 	{
-		if (sh->GetIfaceVersion() != SH_IFACE_VERSION || sh->GetImplVersion() < SH_IMPL_VERSION)
+		if (!VrlHostAccepted(sh))
 			return false;
 		if (s_pInfo && s_pSH != sh)
 			return false;
