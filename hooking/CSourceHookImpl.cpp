@@ -1,9 +1,7 @@
 #include "CSourceHookImpl.h"
 
+#include "CallocNew.h"
 #include "VtablePatch.h"
-
-#include <new>
-#include <stdlib.h>
 
 namespace SourceHook
 {
@@ -122,20 +120,6 @@ void CHookManagerInfo::SetInfo(int hookmanVersion, int vtblOffs, int vtblIdx, Pr
 	m_pHookFunc = hookfuncVfnptr;
 }
 
-template <class T>
-static T* NewRec()
-{
-	void* mem = calloc(1, sizeof(T));
-	return mem ? new (mem) T() : nullptr;
-}
-
-template <class T>
-static void FreeRec(T* rec)
-{
-	rec->~T();
-	free(rec);
-}
-
 // Two managers may share a slot only when they describe the same method.
 static bool SameMethod(const CHookManagerInfo& a, const CHookManagerInfo& b)
 {
@@ -165,14 +149,14 @@ CSourceHookImpl::~CSourceHookImpl()
 		CVfnRec* vfn = m_pVfns;
 		m_pVfns = vfn->m_pNext;
 		vfn->m_pActive->m_iActive--;
-		FreeRec(vfn);
+		VrlCallocDelete(vfn);
 	}
 	ReleaseManagers();
 	while (m_pFreeCtx)
 	{
 		CHookContext* ctx = m_pFreeCtx;
 		m_pFreeCtx = ctx->m_pOuter;
-		FreeRec(ctx);
+		VrlCallocDelete(ctx);
 	}
 }
 
@@ -254,7 +238,7 @@ int CSourceHookImpl::AddHook(Plugin plug, AddHookMode mode, void* iface, int thi
 	bool newMgr = !mgr;
 	if (newMgr)
 	{
-		mgr = NewRec<CManagerRec>();
+		mgr = VrlCallocNew<CManagerRec>();
 		if (!mgr)
 			return 0;
 		mgr->m_pFunc = myHookMan;
@@ -262,8 +246,8 @@ int CSourceHookImpl::AddHook(Plugin plug, AddHookMode mode, void* iface, int thi
 		mgr->m_pNext = m_pManagers;
 		m_pManagers = mgr;
 	}
-	CHookRec* hook = NewRec<CHookRec>();
-	CVfnRec* newVfn = vfn ? nullptr : NewRec<CVfnRec>();
+	CHookRec* hook = VrlCallocNew<CHookRec>();
+	CVfnRec* newVfn = vfn ? nullptr : VrlCallocNew<CVfnRec>();
 	bool ok = hook && (vfn || newVfn);
 	if (ok && !mgr->m_bStored)
 	{
@@ -280,9 +264,9 @@ int CSourceHookImpl::AddHook(Plugin plug, AddHookMode mode, void* iface, int thi
 	if (!ok)
 	{
 		if (hook)
-			FreeRec(hook);
+			VrlCallocDelete(hook);
 		if (newVfn)
-			FreeRec(newVfn);
+			VrlCallocDelete(newVfn);
 		if (newMgr)
 			ReleaseManagers();
 		return 0;
@@ -386,7 +370,7 @@ void CSourceHookImpl::FreeRemovedHooks(CVfnRec* vfn)
 		}
 		*link = h->m_pNext;
 		h->m_pDelegate->DeleteThis();
-		FreeRec(h);
+		VrlCallocDelete(h);
 	}
 }
 
@@ -432,7 +416,7 @@ void CSourceHookImpl::ReleaseManagers()
 		*link = m->m_pNext;
 		if (m->m_bStored)
 			m->m_pFunc(true, nullptr);
-		FreeRec(m);
+		VrlCallocDelete(m);
 	}
 }
 
@@ -451,7 +435,7 @@ void CSourceHookImpl::Collect()
 			if (ReleaseVfn(vfn))
 			{
 				*link = vfn->m_pNext;
-				FreeRec(vfn);
+				VrlCallocDelete(vfn);
 				continue;
 			}
 			// Tried again after later calls, until the slot is ours again.
@@ -534,7 +518,7 @@ IHookContext* CSourceHookImpl::SetupHookLoop(IHookManagerInfo* hi, void* vfnptr,
 	if (ctx)
 		m_pFreeCtx = ctx->m_pOuter;
 	else
-		ctx = NewRec<CHookContext>();
+		ctx = VrlCallocNew<CHookContext>();
 	CVfnRec* vfn = FindVfn(vfnptr);
 	void* orig = vfn ? vfn->m_pOrig : nullptr;
 	if (origCallAddr)

@@ -25,10 +25,9 @@
 // its symbols (-fvisibility=hidden), or two libraries would share one
 // manager's state.
 
+#include "CallocNew.h"
 #include "ISourceHook.h"
 
-#include <new>
-#include <stdlib.h>
 #include <type_traits>
 
 namespace SourceHook
@@ -41,13 +40,6 @@ class IHookDelegate : public ISHDelegate
 public:
 	virtual R Call(A... args) = 0;
 };
-
-template <class T, class... Args>
-T* VrlNewDelegate(Args... args)
-{
-	void* mem = calloc(1, sizeof(T));
-	return mem ? new (mem) T(args...) : nullptr;
-}
 
 // Two delegates are equal when they are of one class (one vtable) and
 // carry the same handler.
@@ -66,11 +58,7 @@ public:
 	{
 		return VrlSameDelegateClass(this, other) && static_cast<CFuncDelegate*>(other)->m_pFunc == m_pFunc;
 	}
-	void DeleteThis() override
-	{
-		this->~CFuncDelegate();
-		free(this);
-	}
+	void DeleteThis() override { VrlCallocDelete(this); }
 	R Call(A... args) override { return m_pFunc(args...); }
 
 private:
@@ -90,11 +78,7 @@ public:
 		CMethodDelegate* that = static_cast<CMethodDelegate*>(other);
 		return that->m_pTarget == m_pTarget && that->m_pMethod == m_pMethod;
 	}
-	void DeleteThis() override
-	{
-		this->~CMethodDelegate();
-		free(this);
-	}
+	void DeleteThis() override { VrlCallocDelete(this); }
 	R Call(A... args) override { return (m_pTarget->*m_pMethod)(args...); }
 
 private:
@@ -144,7 +128,7 @@ public:
 	{
 		if (!handler)
 			return 0;
-		return AddDelegate(sh, plug, obj, VrlNewDelegate<CFuncDelegate<R, A...>>(handler), post);
+		return AddDelegate(sh, plug, obj, VrlCallocNew<CFuncDelegate<R, A...>>(handler), post);
 	}
 
 	template <class T>
@@ -152,7 +136,7 @@ public:
 	{
 		if (!target || !method)
 			return 0;
-		return AddDelegate(sh, plug, obj, VrlNewDelegate<CMethodDelegate<T, R, A...>>(target, method), post);
+		return AddDelegate(sh, plug, obj, VrlCallocNew<CMethodDelegate<T, R, A...>>(target, method), post);
 	}
 
 	static bool Remove(ISourceHook* sh, Plugin plug, Iface* obj, Handler handler, bool post = false)

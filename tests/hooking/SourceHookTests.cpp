@@ -540,10 +540,10 @@ TEST_F(HookTest, TheHostAsksAManagerToDescribeToStoreAndToLetGo)
 	g_ManagerCalls.clear();
 
 	typedef CFuncDelegate<void, int, const char*> Delegate;
-	int first = m_SH.AddHook(PLUGIN, Hook_Normal, m_pA, 0, &RecordingManager, VrlNewDelegate<Delegate>(&PrePutIn), false);
+	int first = m_SH.AddHook(PLUGIN, Hook_Normal, m_pA, 0, &RecordingManager, VrlCallocNew<Delegate>(&PrePutIn), false);
 	ASSERT_NE(first, 0);
 	EXPECT_EQ(g_ManagerCalls, Calls({"probe", "store"}));
-	int second = m_SH.AddHook(PLUGIN, Hook_Normal, m_pB, 0, &RecordingManager, VrlNewDelegate<Delegate>(&PrePutIn), false);
+	int second = m_SH.AddHook(PLUGIN, Hook_Normal, m_pB, 0, &RecordingManager, VrlCallocNew<Delegate>(&PrePutIn), false);
 	ASSERT_NE(second, 0);
 	// A stored manager is only asked to describe itself again.
 	EXPECT_EQ(g_ManagerCalls, Calls({"probe", "store", "probe"}));
