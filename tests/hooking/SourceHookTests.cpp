@@ -249,6 +249,26 @@ TEST_F(HookTest, HandlersRunInOrderAndTheStrongestResultWins)
 	EXPECT_EQ(Happened(), Calls({"silent put prev 0 status 0@1", "put 1 x@1", "post put@1"}));
 }
 
+void RemovesThePost(int, const char*)
+{
+	Log("remover" + At(g_pSH));
+	EXPECT_TRUE(PutInHook::Remove(g_pSH, PLUGIN, PutInHook::Object(g_pSH), &PostPutIn, true));
+}
+
+TEST_F(HookTest, PreAndPostHandlersAddedInTurnRunEachInTheirOrder)
+{
+	ASSERT_NE(PutInHook::Add(&m_SH, PLUGIN, m_pA, &PostPutIn, true), 0);
+	ASSERT_NE(PutInHook::Add(&m_SH, PLUGIN, m_pA, &PrePutIn), 0);
+	ASSERT_NE(PutInHook::Add(&m_SH, PLUGIN, m_pA, &SilentPutIn, true), 0);
+	m_pA->PutInServer(1, "a");
+	EXPECT_EQ(Happened(), Calls({"pre put 1 a@1", "put 1 a@1", "post put@1", "silent put prev 0 status 0@1"}));
+
+	// A post handler removed by a pre handler does not run in that call.
+	ASSERT_NE(PutInHook::Add(&m_SH, PLUGIN, m_pA, &RemovesThePost), 0);
+	m_pA->PutInServer(2, "b");
+	EXPECT_EQ(Happened(), Calls({"pre put 2 b@1", "remover@1", "put 2 b@1", "silent put prev 0 status 0@1"}));
+}
+
 TEST_F(HookTest, HooksOnObjectsOfOneClassAreIndependent)
 {
 	ASSERT_NE(PutInHook::Add(&m_SH, PLUGIN, m_pA, &PrePutIn), 0);
