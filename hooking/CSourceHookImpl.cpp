@@ -33,16 +33,17 @@ struct CHookRec
 	ISHDelegate* m_pDelegate;
 };
 
-// One patched vtable slot: its original entry and every hook on it, in the
-// order they were added; the active manager's replacement is in the slot
-// and runs the hooks of every manager of that method.
+// One patched vtable slot: its original entry and every hook on it, the
+// pre-hooks and the post-hooks each in the order they were added; the
+// active manager's replacement is in the slot and runs the hooks of every
+// manager of that method.
 struct CVfnRec
 {
 	CVfnRec* m_pNext;
 	void** m_ppSlot;
 	void* m_pOrig;
 	CManagerRec* m_pActive;
-	CHookRec* m_pHooks;
+	CHookRec* m_pHooks[2]; // indexed by post
 	int m_iLive;
 };
 
@@ -57,7 +58,7 @@ public:
 		for (; m_pIter; m_pIter = m_pIter->m_pNext)
 		{
 			CHookRec* h = m_pIter;
-			if (h->m_bRemoved || h->m_bPaused || h->m_iId > m_iLastId || h->m_bPost != (m_iPhase == 1) ||
+			if (h->m_bRemoved || h->m_bPaused || h->m_iId > m_iLastId ||
 				static_cast<char*>(h->m_pIface) + h->m_iThisOffs != m_pThis)
 				continue;
 			m_pIter = h->m_pNext;
@@ -65,9 +66,9 @@ public:
 			return h->m_pDelegate;
 		}
 		// The end of a phase answers null once; the next call starts the
-		// post handlers from the top.
-		++m_iPhase;
-		m_pIter = m_pVfn->m_pHooks;
+		// post handlers.
+		if (++m_iPhase == 1)
+			m_pIter = m_pVfn->m_pHooks[1];
 		m_pCurrent = nullptr;
 		return nullptr;
 	}
@@ -190,9 +191,10 @@ template <class Match>
 CHookRec* CSourceHookImpl::FindHook(Match match)
 {
 	for (CVfnRec* v = m_pVfns; v; v = v->m_pNext)
-		for (CHookRec* h = v->m_pHooks; h; h = h->m_pNext)
-			if (!h->m_bRemoved && match(h))
-				return h;
+		for (CHookRec* list : v->m_pHooks)
+			for (CHookRec* h = list; h; h = h->m_pNext)
+				if (!h->m_bRemoved && match(h))
+					return h;
 	return nullptr;
 }
 
@@ -205,9 +207,10 @@ template <class Match>
 void CSourceHookImpl::RemoveHooks(Match match)
 {
 	for (CVfnRec* v = m_pVfns; v; v = v->m_pNext)
-		for (CHookRec* h = v->m_pHooks; h; h = h->m_pNext)
-			if (!h->m_bRemoved && match(h))
-				RemoveHookRec(h);
+		for (CHookRec* list : v->m_pHooks)
+			for (CHookRec* h = list; h; h = h->m_pNext)
+				if (!h->m_bRemoved && match(h))
+					RemoveHookRec(h);
 	Collect();
 }
 
@@ -287,7 +290,7 @@ int CSourceHookImpl::AddHook(Plugin plug, AddHookMode mode, void* iface, int thi
 	hook->m_pManager = mgr;
 	hook->m_pVfn = vfn;
 	hook->m_pDelegate = handler;
-	CHookRec** tail = &vfn->m_pHooks;
+	CHookRec** tail = &vfn->m_pHooks[post];
 	while (*tail)
 		tail = &(*tail)->m_pNext;
 	*tail = hook;
@@ -359,18 +362,21 @@ void CSourceHookImpl::UnloadPlugin(Plugin plug)
 
 void CSourceHookImpl::FreeRemovedHooks(CVfnRec* vfn)
 {
-	CHookRec** link = &vfn->m_pHooks;
-	while (*link)
+	for (CHookRec*& list : vfn->m_pHooks)
 	{
-		CHookRec* h = *link;
-		if (!h->m_bRemoved)
+		CHookRec** link = &list;
+		while (*link)
 		{
-			link = &h->m_pNext;
-			continue;
+			CHookRec* h = *link;
+			if (!h->m_bRemoved)
+			{
+				link = &h->m_pNext;
+				continue;
+			}
+			*link = h->m_pNext;
+			h->m_pDelegate->DeleteThis();
+			VrlCallocDelete(h);
 		}
-		*link = h->m_pNext;
-		h->m_pDelegate->DeleteThis();
-		VrlCallocDelete(h);
 	}
 }
 
@@ -390,10 +396,12 @@ bool CSourceHookImpl::ReleaseVfn(CVfnRec* vfn)
 // plugin may be gone.
 void CSourceHookImpl::HandOver(CVfnRec* vfn)
 {
-	for (CHookRec* h = vfn->m_pHooks; h; h = h->m_pNext)
-		if (!h->m_bRemoved && h->m_pManager == vfn->m_pActive)
-			return;
-	CManagerRec* next = vfn->m_pHooks ? vfn->m_pHooks->m_pManager : nullptr;
+	for (CHookRec* list : vfn->m_pHooks)
+		for (CHookRec* h = list; h; h = h->m_pNext)
+			if (!h->m_bRemoved && h->m_pManager == vfn->m_pActive)
+				return;
+	CHookRec* first = vfn->m_pHooks[0] ? vfn->m_pHooks[0] : vfn->m_pHooks[1];
+	CManagerRec* next = first ? first->m_pManager : nullptr;
 	if (!next || *vfn->m_ppSlot != vfn->m_pActive->m_Info.m_pHookFunc ||
 		!VrlPatchPointer(vfn->m_ppSlot, next->m_Info.m_pHookFunc))
 		return;
@@ -529,7 +537,7 @@ IHookContext* CSourceHookImpl::SetupHookLoop(IHookManagerInfo* hi, void* vfnptr,
 	if (ignored)
 		m_pIgnoreSlot = nullptr;
 	ctx->m_pVfn = vfn;
-	ctx->m_pIter = vfn ? vfn->m_pHooks : nullptr;
+	ctx->m_pIter = vfn ? vfn->m_pHooks[0] : nullptr;
 	ctx->m_pCurrent = nullptr;
 	ctx->m_pThis = thisptr;
 	ctx->m_pStatus = statusPtr;
