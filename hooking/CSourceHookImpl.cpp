@@ -380,12 +380,19 @@ void CSourceHookImpl::FreeRemovedHooks(CVfnRec* vfn)
 	}
 }
 
+// Writes entry into the slot while it still holds the active manager's
+// replacement; a slot that someone else has patched since is left alone.
+static bool PatchIfOurs(CVfnRec* vfn, void* entry)
+{
+	return *vfn->m_ppSlot == vfn->m_pActive->m_Info.m_pHookFunc && VrlPatchPointer(vfn->m_ppSlot, entry);
+}
+
 // A slot without hooks gets its original entry back, unless someone else
 // has patched it since: then our replacement stays reachable through their
 // entry and keeps passing calls on to the original.
 bool CSourceHookImpl::ReleaseVfn(CVfnRec* vfn)
 {
-	if (*vfn->m_ppSlot != vfn->m_pActive->m_Info.m_pHookFunc || !VrlPatchPointer(vfn->m_ppSlot, vfn->m_pOrig))
+	if (!PatchIfOurs(vfn, vfn->m_pOrig))
 		return false;
 	vfn->m_pActive->m_iActive--;
 	return true;
@@ -402,8 +409,7 @@ void CSourceHookImpl::HandOver(CVfnRec* vfn)
 				return;
 	CHookRec* first = vfn->m_pHooks[0] ? vfn->m_pHooks[0] : vfn->m_pHooks[1];
 	CManagerRec* next = first ? first->m_pManager : nullptr;
-	if (!next || *vfn->m_ppSlot != vfn->m_pActive->m_Info.m_pHookFunc ||
-		!VrlPatchPointer(vfn->m_ppSlot, next->m_Info.m_pHookFunc))
+	if (!next || !PatchIfOurs(vfn, next->m_Info.m_pHookFunc))
 		return;
 	vfn->m_pActive->m_iActive--;
 	next->m_iActive++;
@@ -438,19 +444,19 @@ void CSourceHookImpl::Collect()
 	{
 		CVfnRec* vfn = *link;
 		FreeRemovedHooks(vfn);
-		if (vfn->m_iLive == 0)
+		if (vfn->m_iLive > 0)
+			HandOver(vfn);
+		else if (ReleaseVfn(vfn))
 		{
-			if (ReleaseVfn(vfn))
-			{
-				*link = vfn->m_pNext;
-				VrlCallocDelete(vfn);
-				continue;
-			}
+			*link = vfn->m_pNext;
+			VrlCallocDelete(vfn);
+			continue;
+		}
+		else
+		{
 			// Tried again after later calls, until the slot is ours again.
 			m_bPending = true;
 		}
-		if (vfn->m_iLive > 0)
-			HandOver(vfn);
 		link = &vfn->m_pNext;
 	}
 	ReleaseManagers();
