@@ -168,7 +168,7 @@ public:
 	}
 	const char* GetDefault() const { return m_pParent->m_pszDefaultValue; }
 
-private:
+protected:
 	virtual void InternalSetValue(const char* value);           // 14
 	virtual void InternalSetFloatValue(float value);            // 15
 	virtual void InternalSetIntValue(int value);                // 16
