@@ -1,11 +1,13 @@
 #include "CServerPlugin.h"
 
+#include "BranchHint.h"
 #include "CPlayer.h"
 #include "CPlayerManager.h"
 #include "CRayTrace.h"
 #include "CVorlin.h"
 #include "ClientText.h"
 #include "SourceGlobals.h"
+#include "CTransmitView.h"
 #include "SourceHooks.h"
 
 #include <stdlib.h>
@@ -28,6 +30,20 @@ static int IndexOf(const edict_t* edict)
 static CPlayer* PlayerOf(const edict_t* edict)
 {
 	return g_CPlayerManager.GetPlayerByIndex(IndexOf(edict));
+}
+
+// The engine asks about one client's entities in a row: his record is
+// looked up once, and kept while the core's views hold.
+static inline CPlayer* ViewerOf(const edict_t* client)
+{
+	if (VRL_UNLIKELY(!client))
+		return nullptr;
+	if (VRL_UNLIKELY(client != g_pLastViewerKey))
+	{
+		g_pLastViewer = PlayerOf(client);
+		g_pLastViewerKey = client;
+	}
+	return g_pLastViewer;
 }
 
 // The byte offset of a top-level property of the game's player class, -1
@@ -175,7 +191,7 @@ void CServerPlugin::hooked_SetTransmit(CCheckTransmitInfo* info, bool always)
 		const unsigned char* entity = reinterpret_cast<const unsigned char*>(CSetTransmitHook::Object(g_SHPtr));
 		edict_t* edict;
 		memcpy(&edict, entity + SRC_ENT_EDICT_OFFSET, sizeof(edict));
-		if (!g_CVorlin.CheckTransmit(PlayerOf(info->m_pClientEnt), IndexOf(edict)))
+		if (!g_CVorlin.CheckTransmit(ViewerOf(info->m_pClientEnt), IndexOf(edict)))
 			result = SourceHook::MRES_SUPERCEDE;
 	}
 	g_SHPtr->SetRes(result);
