@@ -767,3 +767,68 @@ TEST(SourceLayout, ConsoleProtectedSlots)
 	std::vector<Slot> slots = CVarProbe::Slots();
 	ExpectSlots(slots.data(), slots.size());
 }
+
+// The records' own helpers do what the engine's do: the simulator is built
+// on the same ones and cannot tell.
+TEST(SourceLayout, LineRayFromTwoPoints)
+{
+	struct Case
+	{
+		Vector start;
+		Vector end;
+		bool bSwept;
+	};
+	const Case cases[] = {
+		{ { 1.0f, 2.0f, 3.0f }, { 4.0f, 6.0f, 3.0f }, true },
+		{ { -5.0f, 0.5f, 64.0f }, { -5.0f, 0.5f, 64.0f }, false },
+		{ { 0.0f, 0.0f, 0.0f }, { 0.0f, 0.0f, -1e-3f }, true },
+	};
+	for (const Case& c : cases)
+	{
+		Ray_t ray;
+		memset(&ray, 0x7F, sizeof(ray));
+		ray.Init(c.start, c.end);
+		EXPECT_EQ(ray.m_Start.x, c.start.x);
+		EXPECT_EQ(ray.m_Start.y, c.start.y);
+		EXPECT_EQ(ray.m_Start.z, c.start.z);
+		EXPECT_EQ(ray.m_Delta.x, c.end.x - c.start.x);
+		EXPECT_EQ(ray.m_Delta.y, c.end.y - c.start.y);
+		EXPECT_EQ(ray.m_Delta.z, c.end.z - c.start.z);
+		const VectorAligned* zeros[] = { &ray.m_StartOffset, &ray.m_Extents };
+		for (const VectorAligned* v : zeros)
+			EXPECT_TRUE(v->x == 0.0f && v->y == 0.0f && v->z == 0.0f);
+		EXPECT_TRUE(ray.m_IsRay);
+		EXPECT_EQ(ray.m_IsSwept, c.bSwept);
+	}
+}
+
+TEST(SourceLayout, EdictServerEntityOnlyWhenFull)
+{
+	struct Case
+	{
+		int iFlags;
+		bool bEntity;
+		bool bFree;
+	};
+	const Case cases[] = {
+		{ 0, false, false },
+		{ FL_EDICT_FULL, true, false },
+		{ FL_EDICT_FREE, false, true },
+		{ FL_EDICT_FULL | FL_EDICT_CHANGED, true, false },
+		{ FL_EDICT_ALWAYS | FL_EDICT_PVSCHECK, false, false },
+	};
+	int object = 0;
+	for (const Case& c : cases)
+	{
+		edict_t edict = {};
+		edict.m_fStateFlags = c.iFlags;
+		edict.m_pUnk = reinterpret_cast<IServerUnknown*>(&object);
+		EXPECT_EQ(edict.GetIServerEntity() != nullptr, c.bEntity) << c.iFlags;
+		if (c.bEntity)
+		{
+			EXPECT_EQ(static_cast<void*>(edict.GetIServerEntity()), static_cast<void*>(&object)) << c.iFlags;
+		}
+		EXPECT_EQ(edict.IsFree(), c.bFree) << c.iFlags;
+		EXPECT_EQ(static_cast<void*>(edict.GetUnknown()), static_cast<void*>(&object)) << c.iFlags;
+	}
+}
