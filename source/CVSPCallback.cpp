@@ -2,9 +2,9 @@
 
 #include "CServerPlugin.h"
 #include "CSourceHookImpl.h"
+#include "MakeVersion.h"
 #include "SourceGlobals.h"
 
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 

@@ -30,6 +30,4 @@ public:
 		const char* name, const char* value) override;
 };
 
-#include "MakeVersion.h"
-
 #endif
