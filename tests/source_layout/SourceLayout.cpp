@@ -149,6 +149,19 @@ void ExpectSlots(const Slot* slots, size_t count)
 	for (size_t i = 0; i < count; i++)
 		EXPECT_EQ(slots[i].iSlot, slots[i].iExpected) << slots[i].pszName;
 }
+
+template <size_t N>
+void ExpectSlots(const Slot (&slots)[N])
+{
+	ExpectSlots(slots, N);
+}
+
+template <size_t N>
+void ExpectFields(const FieldAt (&fields)[N])
+{
+	for (const FieldAt& field : fields)
+		EXPECT_EQ(field.uOffset, field.uExpected) << field.pszName;
+}
 } // namespace
 
 TEST(SourceLayout, SendPropNameAndOffset)
@@ -186,8 +199,7 @@ TEST(SourceLayout, ConsoleObjectFields)
 		{ "m_fMaxVal", OffsetIn(var, var.m_fMaxVal), 64 },
 		{ "m_fnChangeCallback", OffsetIn(var, var.m_fnChangeCallback), 68 },
 	};
-	for (const FieldAt& field : fields)
-		EXPECT_EQ(field.uOffset, field.uExpected) << field.pszName;
+	ExpectFields(fields);
 	// The three flag bits share byte 32.
 	unsigned char bits[sizeof(ConCommand)];
 	command.m_bUsingNewCommandCallback = true;
@@ -259,7 +271,7 @@ TEST(SourceLayout, EngineSlots)
 		SLOT(IRecipientFilter, IsInitMessage, 3),
 		SLOT(IRecipientFilter, GetRecipientCount, 4),
 	};
-	ExpectSlots(slots, sizeof(slots) / sizeof(slots[0]));
+	ExpectSlots(slots);
 	EXPECT_EQ(SlotOf(static_cast<ConVar* (ICvar::*)(const char*)>(&ICvar::FindVar)), 12);
 	EXPECT_EQ(SlotOf(static_cast<ConCommandBase* (ICvar::*)(const char*)>(&ICvar::FindCommandBase)), 10);
 	EXPECT_EQ(SlotOf(static_cast<const ConCommandBase* (ICvar::*)(const char*) const>(&ICvar::FindCommandBase)), 11);
@@ -343,7 +355,7 @@ TEST(SourceLayout, GameAndEntitySlots)
 		SLOT(ICollideable, TestCollision, 4),
 		SLOT(ICollideable, TestHitboxes, 5),
 	};
-	ExpectSlots(slots, sizeof(slots) / sizeof(slots[0]));
+	ExpectSlots(slots);
 }
 
 TEST(SourceLayout, PluginAndHostSlots)
@@ -427,7 +439,7 @@ TEST(SourceLayout, PluginAndHostSlots)
 		SLOT(ISmmAPI, GetVSPVersion, 25),
 		SLOT(ISmmAPI, GetSourceEngineBuild, 26),
 	};
-	ExpectSlots(slots, sizeof(slots) / sizeof(slots[0]));
+	ExpectSlots(slots);
 }
 
 TEST(SourceLayout, ConsoleSlots)
@@ -455,7 +467,7 @@ TEST(SourceLayout, ConsoleSlots)
 		SLOT(ConVar, IsRegistered, 7),
 		SLOT(ConVar, GetDLLIdentifier, 8),
 	};
-	ExpectSlots(slots, sizeof(slots) / sizeof(slots[0]));
+	ExpectSlots(slots);
 	EXPECT_EQ(SlotOf(static_cast<void (ConVar::*)(const char*)>(&ConVar::SetValue)), 11);
 	EXPECT_EQ(SlotOf(static_cast<void (ConVar::*)(float)>(&ConVar::SetValue)), 12);
 	EXPECT_EQ(SlotOf(static_cast<void (ConVar::*)(int)>(&ConVar::SetValue)), 13);
@@ -578,8 +590,7 @@ TEST(SourceLayout, SendPropEveryField)
 		{ "m_Offset", OffsetIn(prop, prop.m_Offset), 72 },
 		{ "m_pExtraData", OffsetIn(prop, prop.m_pExtraData), 76 },
 	};
-	for (const FieldAt& field : fields)
-		EXPECT_EQ(field.uOffset, field.uExpected) << field.pszName;
+	ExpectFields(fields);
 }
 
 // Byte 32 of a command: has completion, new-style callback, callback
@@ -726,7 +737,7 @@ TEST(SourceLayout, EngineServerEverySlot)
 		SLOT(IVEngineServer, Slot_GetGamestatsData, 109),
 		SLOT(IVEngineServer, GetClientSteamID, 110),
 	};
-	ExpectSlots(slots, sizeof(slots) / sizeof(slots[0]));
+	ExpectSlots(slots);
 }
 
 namespace
