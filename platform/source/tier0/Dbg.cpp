@@ -25,25 +25,26 @@ static SpewRetval_t Spew(SpewType_t type, const char* fmt, va_list args)
 #define VRL_SPEW(type) \
 	va_list args; \
 	va_start(args, fmt); \
-	SpewRetval_t result = Spew(type, fmt, args); \
+	Spew(type, fmt, args); \
 	va_end(args)
 
 SRC_EXPORT void Msg(const char* fmt, ...)
 {
 	VRL_SPEW(SPEW_MESSAGE);
-	(void)result;
 }
 
 SRC_EXPORT void Warning(const char* fmt, ...)
 {
 	VRL_SPEW(SPEW_WARNING);
-	(void)result;
 }
 
 // A fatal error ends the process unless the output function says go on.
 SRC_EXPORT void Error(const char* fmt, ...)
 {
-	VRL_SPEW(SPEW_ERROR);
+	va_list args;
+	va_start(args, fmt);
+	SpewRetval_t result = Spew(SPEW_ERROR, fmt, args);
+	va_end(args);
 	if (result == SPEW_ABORT)
 		exit(1);
 }
@@ -51,25 +52,21 @@ SRC_EXPORT void Error(const char* fmt, ...)
 SRC_EXPORT void DevMsg(int level, const char* fmt, ...)
 {
 	VRL_SPEW(SPEW_MESSAGE);
-	(void)result;
 }
 
 SRC_EXPORT void DevWarning(int level, const char* fmt, ...)
 {
 	VRL_SPEW(SPEW_WARNING);
-	(void)result;
 }
 
 SRC_EXPORT void ConMsg(int level, const char* fmt, ...)
 {
 	VRL_SPEW(SPEW_MESSAGE);
-	(void)result;
 }
 
 SRC_EXPORT void ConColorMsg(int level, const Color& color, const char* fmt, ...)
 {
 	VRL_SPEW(SPEW_MESSAGE);
-	(void)result;
 }
 
 SRC_EXPORT double Plat_FloatTime()
