@@ -89,8 +89,6 @@ public:
 	static void OnClientDisconnect(edict_t* edict);
 	static void OnGameFrame();
 	static void OnServerActivate();
-	// True once Init has run: the core and the player records exist.
-	static bool IsStarted();
 
 	CGlobalVars* m_pGlobals;
 	ConCommand* m_pCommands[MAX_COMMANDS];

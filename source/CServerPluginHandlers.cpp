@@ -17,11 +17,6 @@
 // event reaches the game alone.
 static bool s_bStarted = false;
 
-bool CServerPlugin::IsStarted()
-{
-	return s_bStarted;
-}
-
 static int IndexOf(const edict_t* edict)
 {
 	return edict && engine ? engine->IndexOfEdict(edict) : 0;
