@@ -67,6 +67,7 @@ struct MatchKick
 	std::string strReason;
 };
 
+// Text in one client's console, or the name of a cvar he was asked for.
 struct MatchClientLine
 {
 	int iSlot;

@@ -120,12 +120,12 @@ void CScenarioRunner::CheckEvents(const ScenarioExpect& expect, ExpectState* sta
 		AddHolding(m_FrameLog, expect.strText, &hits);
 		break;
 	case ScenarioExpect::CLIENT:
-		for (const ClientEvent& line : m_FrameClient)
+		for (const MatchClientLine& line : m_FrameClient)
 			if (line.iSlot == expect.iViewer && Holds(line.strText, expect.strText))
 				hits.push_back(line.strText);
 		break;
 	case ScenarioExpect::QUERY:
-		for (const ClientEvent& query : m_FrameQueries)
+		for (const MatchClientLine& query : m_FrameQueries)
 			if (query.iSlot == expect.iViewer && query.strText == expect.strText)
 				hits.push_back("a query for " + query.strText);
 		break;

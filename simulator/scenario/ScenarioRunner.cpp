@@ -10,6 +10,20 @@ namespace
 // Entity slots the map's crates and doors may use beside the clients.
 const int SPARE_ENTITIES = 64;
 
+// The lines of text that end in a line end; *rest gets what follows the last.
+std::vector<std::string> CompleteLines(const std::string& text, std::string* rest)
+{
+	std::vector<std::string> lines;
+	size_t start = 0;
+	for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start))
+	{
+		lines.push_back(text.substr(start, end - start));
+		start = end + 1;
+	}
+	*rest = text.substr(start);
+	return lines;
+}
+
 IMatchServer* NewServer(MatchEngine engine)
 {
 #if defined(VRL_MATCH_SOURCE)
@@ -337,35 +351,21 @@ void CScenarioRunner::Harvest(int frame)
 	m_FrameChat = records.Chat;
 	for (const std::string& line : m_FrameChat)
 		m_Stats.ChatLines.push_back({ frame, line });
-	m_FrameConsole.clear();
-	std::string text = m_strConsoleTail + records.strConsole;
-	size_t start = 0;
-	for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start))
-	{
-		m_FrameConsole.push_back(text.substr(start, end - start));
-		start = end + 1;
-	}
-	m_strConsoleTail = text.substr(start);
+	// A console line that has not ended yet waits for the next frame.
+	m_FrameConsole = CompleteLines(m_strConsoleTail + records.strConsole, &m_strConsoleTail);
 	m_Stats.llConsoleLines += static_cast<long long>(m_FrameConsole.size());
 	m_FrameLog = records.Log;
-	// What a client's console shows, line by line.
+	// What a client's console shows, line by line; a print ends a line.
 	m_FrameClient.clear();
 	for (const MatchClientLine& client : records.ClientLines)
 	{
-		const std::string& lines = client.strText;
-		size_t from = 0;
-		while (from < lines.size())
-		{
-			size_t to = lines.find('\n', from);
-			if (to == std::string::npos)
-				to = lines.size();
-			m_FrameClient.push_back({ client.iSlot, lines.substr(from, to - from) });
-			from = to + 1;
-		}
+		std::string rest;
+		for (const std::string& line : CompleteLines(client.strText, &rest))
+			m_FrameClient.push_back({ client.iSlot, line });
+		if (!rest.empty())
+			m_FrameClient.push_back({ client.iSlot, rest });
 	}
-	m_FrameQueries.clear();
-	for (const MatchClientLine& query : records.Queries)
-		m_FrameQueries.push_back({ query.iSlot, query.strText });
+	m_FrameQueries = records.Queries;
 	m_Stats.llQueries += static_cast<long long>(records.Queries.size());
 	m_Stats.llAnswers += records.llAnswers;
 	for (const std::string& error : records.Errors)

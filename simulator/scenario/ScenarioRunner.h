@@ -62,13 +62,6 @@ struct ScenarioEvent
 	std::string strText;
 };
 
-// A line of one client's console, or a query sent to him.
-struct ClientEvent
-{
-	int iSlot;
-	std::string strText;
-};
-
 struct MatchStats
 {
 	int iFramesPlayed = 0;
@@ -187,8 +180,8 @@ private:
 	std::vector<std::string> m_FrameChat;
 	std::vector<std::string> m_FrameConsole;
 	std::vector<std::string> m_FrameLog;
-	std::vector<ClientEvent> m_FrameClient;   // client console lines
-	std::vector<ClientEvent> m_FrameQueries;  // cvar names queried
+	std::vector<MatchClientLine> m_FrameClient;   // client console lines
+	std::vector<MatchClientLine> m_FrameQueries;  // cvar names queried
 	std::string m_strConsoleTail;         // console text after the last line end
 	std::string m_strLoadError;
 	MatchStats m_Stats;
