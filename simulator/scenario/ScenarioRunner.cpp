@@ -138,11 +138,6 @@ void CScenarioRunner::ChangeMap(const ScenarioAction& action)
 	}
 }
 
-void CScenarioRunner::SetState(const ScenarioAction& action)
-{
-	m_pServer->SetState(action.iClient, action.iDeadFlag, action.iSolid, action.iSpectator, action.iWatched);
-}
-
 void CScenarioRunner::Join(int slot, int line)
 {
 	const ScenarioClient& client = m_Scenario.Clients[slot - 1];
@@ -239,7 +234,7 @@ void CScenarioRunner::Apply(const ScenarioAction& action)
 		m_pServer->Rename(slot, action.strText.c_str());
 		break;
 	case ScenarioAction::STATE:
-		SetState(action);
+		m_pServer->SetState(slot, action.iDeadFlag, action.iSolid, action.iSpectator, action.iWatched);
 		break;
 	case ScenarioAction::ANSWERDELAY:
 		if (!m_pServer->SetAnswerDelay(slot, action.iValue))
@@ -287,37 +282,36 @@ int CScenarioRunner::SeenThrough(int viewer) const
 	return viewer;
 }
 
-WithheldReason CScenarioRunner::ReasonFor(int viewer) const
+WithheldReason CScenarioRunner::ReasonFor(int viewer, int eyes) const
 {
 	if (m_Scenario.Clients[viewer - 1].IsBot())
 		return WITHHELD_BOT_VIEWER;
-	if (IsFlashed(SeenThrough(viewer)))
+	if (IsFlashed(eyes))
 		return WITHHELD_FLASH;
 	return WITHHELD_WALL;
 }
 
 void CScenarioRunner::OnDecision(int iEnt, int iHost, bool bSent, int iTraces)
 {
-	int iResult = bSent ? 1 : 0;
 	int clients = static_cast<int>(m_Scenario.Clients.size());
 	if (iHost < 1 || iHost > clients)
 		return;
 	m_HasUpdate[iHost] = true;
 	if (iEnt < 1 || iEnt > clients || iEnt == iHost)
 		return;
-	int traces = iTraces;
-	m_Decisions[iHost * (m_iSlots + 1) + iEnt] = iResult ? DECISION_SENT : DECISION_WITHHELD;
+	m_Decisions[iHost * (m_iSlots + 1) + iEnt] = bSent ? DECISION_SENT : DECISION_WITHHELD;
 	m_Stats.llAsked++;
-	if (traces > 0)
+	if (iTraces > 0)
 		m_Stats.llTracedDecisions++;
-	WithheldReason reason = ReasonFor(iHost);
-	if (iResult)
+	int eyes = SeenThrough(iHost);
+	WithheldReason reason = ReasonFor(iHost, eyes);
+	if (bSent)
 		m_Stats.llSent++;
 	else
 	{
 		m_Stats.llWithheld++;
 		m_Stats.llWithheldBy[reason]++;
-		if (reason == WITHHELD_WALL && traces == 0)
+		if (reason == WITHHELD_WALL && iTraces == 0)
 			m_Stats.llFromMemory++;
 	}
 
@@ -330,12 +324,11 @@ void CScenarioRunner::OnDecision(int iEnt, int iHost, bool bSent, int iTraces)
 	const ScenarioClient& target = m_Scenario.Clients[iEnt - 1];
 	if (viewer.IsRelay() || target.IsBot() || m_pServer->View(iHost).bSpectator)
 		return;
-	int eyes = SeenThrough(iHost);
 	if (eyes == iEnt || m_pServer->GetTeam(eyes) == m_pServer->GetTeam(iEnt))
 		return;
 	MatchPlayerView v = m_pServer->View(eyes);
 	MatchPlayerView t = m_pServer->View(iEnt);
-	m_pAudit->Observe(m_iFrame, iHost, iEnt, v.vecEye, t.vecAbsMins, t.vecAbsMaxs, iResult != 0);
+	m_pAudit->Observe(m_iFrame, iHost, iEnt, v.vecEye, t.vecAbsMins, t.vecAbsMaxs, bSent);
 }
 
 void CScenarioRunner::Harvest(int frame)

@@ -141,7 +141,6 @@ private:
 	void BuildMap();
 	void BuildBoxes();
 	void ChangeMap(const ScenarioAction& action);
-	void SetState(const ScenarioAction& action);
 	void CheckValue(const ScenarioExpect& expect, ExpectState* state, int frame);
 	void Join(int slot, int line);
 	void Apply(const ScenarioAction& action);
@@ -158,7 +157,8 @@ private:
 	bool IsFlashed(int slot) const;
 	// The player through whose eyes viewer sees (himself, or whom he watches dead).
 	int SeenThrough(int viewer) const;
-	WithheldReason ReasonFor(int viewer) const;
+	// eyes: SeenThrough(viewer).
+	WithheldReason ReasonFor(int viewer, int eyes) const;
 	const char* Name(int slot) const;
 	int Decision(int viewer, int target) const { return m_Decisions[viewer * (m_iSlots + 1) + target]; }
 	bool InGame(int slot) const { return m_pServer->IsInGame(slot); }

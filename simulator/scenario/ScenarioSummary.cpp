@@ -143,6 +143,7 @@ void CScenarioRunner::WritePictures(int frame)
 			continue;
 		}
 		MatchPlayerView view = m_pServer->View(viewer);
+		const WithheldReason reason = ReasonFor(viewer, SeenThrough(viewer));
 		std::vector<PicturePlayer> players;
 		for (int slot = 1; slot <= static_cast<int>(m_Scenario.Clients.size()); slot++)
 		{
@@ -165,12 +166,9 @@ void CScenarioRunner::WritePictures(int frame)
 			if (sent)
 				player.eState = enemy ? PICTURE_SENT : PICTURE_TEAMMATE;
 			else
-			{
-				WithheldReason reason = ReasonFor(viewer);
 				player.eState = reason == WITHHELD_BOT_VIEWER ? PICTURE_BOT_VIEWER
 					: reason == WITHHELD_FLASH ? PICTURE_FLASH : PICTURE_WALL;
-			}
-			if (m_pAudit && !player.bViewer && enemy && ReasonFor(viewer) == WITHHELD_WALL)
+			if (m_pAudit && !player.bViewer && enemy && reason == WITHHELD_WALL)
 			{
 				bool visible = m_pAudit->Sample(view.vecEye, player.vecAbsMins, player.vecAbsMaxs);
 				if (sent && !visible)
