@@ -11,8 +11,6 @@ namespace
 {
 // Screen-fade times are counted in 1/4096 s.
 const float FADE_UNITS = 4096.0f;
-// A fade above this alpha leaves the screen white: a full flash.
-const int FULL_FLASH_ALPHA = 250;
 // The client's interpolation variable, as the engine names it.
 const char INTERP_CVAR[] = "ex_interp";
 // A text message to the middle of the screen, which the console does not show.
@@ -134,7 +132,7 @@ public:
 		float now = m_Sim.GetTime();
 		if (!m_Sim.Flash(slot, fade, hold, alpha))
 			return false;
-		*end = alpha > FULL_FLASH_ALPHA ? now + static_cast<float>(hold) * (1.0f / FADE_UNITS) : 0.0f;
+		*end = alpha > MATCH_FULL_FLASH_ALPHA ? now + static_cast<float>(hold) * (1.0f / FADE_UNITS) : 0.0f;
 		return true;
 	}
 

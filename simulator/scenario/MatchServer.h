@@ -58,6 +58,9 @@ enum
 	MATCH_DEAD_DYING = 1,
 };
 
+// A flash above this alpha leaves the screen white: a full flash.
+const int MATCH_FULL_FLASH_ALPHA = 250;
+
 struct MatchKick
 {
 	int iFrame;

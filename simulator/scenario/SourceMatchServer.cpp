@@ -20,8 +20,6 @@ const float EYE_ABOVE_ORIGIN = 17.0f;
 const float HALF_WIDTH = 16.0f;
 // The part of a "player_blind" the library does not count.
 const float SEEING_PART = 1.8f;
-// A fade above this alpha leaves the screen white: a full flash.
-const int FULL_FLASH_ALPHA = 250;
 // The library reads the ping as latency x 1000 x 0.7.
 const float PING_PER_SECOND = 700.0f;
 // Alive and dead as the Source game tells them.
@@ -157,7 +155,7 @@ public:
 
 	bool Flash(int slot, float fade, float hold, int alpha, float* end) override
 	{
-		bool full = alpha > FULL_FLASH_ALPHA;
+		bool full = alpha > MATCH_FULL_FLASH_ALPHA;
 		float maxAlpha = full ? 255.0f : static_cast<float>(alpha);
 		float now = m_Sim.GetTime();
 		bool fired = false;
