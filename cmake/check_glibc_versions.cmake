@@ -5,20 +5,13 @@
 # feature version (GLIBC_PRIVATE, GLIBC_ABI_DT_RELR) fails as well: older C
 # libraries do not have it either.
 
-foreach(var LIBRARY NEWEST)
-	if(NOT DEFINED ${var})
-		message(FATAL_ERROR "check_glibc_versions: ${var} not set")
-	endif()
-endforeach()
-
 cmake_minimum_required(VERSION 3.25)
+include("${CMAKE_CURRENT_LIST_DIR}/ScriptInput.cmake")
+
+vrl_require_settings(check_glibc_versions LIBRARY NEWEST)
 
 find_program(READELF readelf REQUIRED)
-execute_process(COMMAND "${READELF}" -V -W "${LIBRARY}"
-	OUTPUT_VARIABLE versions RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-	message(FATAL_ERROR "readelf -V failed on ${LIBRARY}")
-endif()
+vrl_read_with(versions "${READELF}" -V -W FILE "${LIBRARY}")
 
 # Only the needs section: the library's own version definitions do not count.
 string(FIND "${versions}" "Version needs section" at)

@@ -4,21 +4,14 @@
 # names only libraries of ALLOWED as needed (readelf -d), and, with
 # -DREQUIRED=<soname;...>, each of REQUIRED among them.
 
-foreach(var LIBRARY ALLOWED)
-	if(NOT DEFINED ${var})
-		message(FATAL_ERROR "check_needed: ${var} not set")
-	endif()
-endforeach()
-
 cmake_minimum_required(VERSION 3.25)
+include("${CMAKE_CURRENT_LIST_DIR}/../cmake/ScriptInput.cmake")
+
+vrl_require_settings(check_needed LIBRARY ALLOWED)
 
 find_program(READELF readelf REQUIRED)
 
-execute_process(COMMAND "${READELF}" -h "${LIBRARY}"
-	OUTPUT_VARIABLE header RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-	message(FATAL_ERROR "readelf -h failed on ${LIBRARY}")
-endif()
+vrl_read_with(header "${READELF}" -h FILE "${LIBRARY}")
 if(NOT header MATCHES "Class:[ \t]+ELF32")
 	message(FATAL_ERROR "${LIBRARY} is not a 32-bit ELF file")
 endif()
@@ -26,11 +19,7 @@ if(NOT header MATCHES "Type:[ \t]+DYN")
 	message(FATAL_ERROR "${LIBRARY} is not a shared library")
 endif()
 
-execute_process(COMMAND "${READELF}" -d "${LIBRARY}"
-	OUTPUT_VARIABLE dynamic RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-	message(FATAL_ERROR "readelf -d failed on ${LIBRARY}")
-endif()
+vrl_read_with(dynamic "${READELF}" -d FILE "${LIBRARY}")
 
 string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[[^]\n]*\\]" lines "${dynamic}")
 set(bad "")

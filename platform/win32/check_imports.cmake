@@ -5,19 +5,12 @@
 # -p. DLL names compare without case, as Windows loads them.
 
 cmake_minimum_required(VERSION 3.25)
+include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/ScriptInput.cmake")
 
-foreach(var LIBRARY ALLOWED)
-	if(NOT DEFINED ${var})
-		message(FATAL_ERROR "check_imports: ${var} not set")
-	endif()
-endforeach()
+vrl_require_settings(check_imports LIBRARY ALLOWED)
 
 find_program(OBJDUMP NAMES i686-w64-mingw32-objdump REQUIRED)
-execute_process(COMMAND "${OBJDUMP}" -p "${LIBRARY}"
-	OUTPUT_VARIABLE pe RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-	message(FATAL_ERROR "objdump -p failed on ${LIBRARY}")
-endif()
+vrl_read_with(pe "${OBJDUMP}" -p FILE "${LIBRARY}")
 if(NOT pe MATCHES "file format pei-i386")
 	message(FATAL_ERROR "${LIBRARY} is not a 32-bit PE file")
 endif()

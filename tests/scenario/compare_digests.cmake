@@ -9,12 +9,9 @@
 # update answer.
 
 cmake_minimum_required(VERSION 3.25)
+include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/ScriptInput.cmake")
 
-foreach(var LINUX_MATCH WINDOWS_MATCH WINDOWS_RUN SCENARIO FRAMES)
-	if(NOT DEFINED ${var})
-		message(FATAL_ERROR "compare_digests: ${var} not set")
-	endif()
-endforeach()
+vrl_require_settings(compare_digests LINUX_MATCH WINDOWS_MATCH WINDOWS_RUN SCENARIO FRAMES)
 if(NOT EXISTS "${LINUX_MATCH}")
 	message(FATAL_ERROR "compare_digests: ${LINUX_MATCH} is not built; build the linux32 preset first (tools/run-tests.sh builds it before win32)")
 endif()

@@ -5,12 +5,9 @@
 # and the library gave the same answer to every (frame, client, entity).
 
 cmake_minimum_required(VERSION 3.25)
+include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/ScriptInput.cmake")
 
-foreach(var MATCH SCENARIO)
-	if(NOT DEFINED ${var})
-		message(FATAL_ERROR "compare_update_orders: ${var} not set")
-	endif()
-endforeach()
+vrl_require_settings(compare_update_orders MATCH SCENARIO)
 
 function(play label)
 	execute_process(COMMAND "${MATCH}" --quiet --no-audit --digest ${ARGN} "${SCENARIO}"
