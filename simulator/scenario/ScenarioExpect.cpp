@@ -106,18 +106,18 @@ void CScenarioRunner::CheckEvents(const ScenarioExpect& expect, ExpectState* sta
 	switch (expect.eKind)
 	{
 	case ScenarioExpect::KICK:
-		for (const MatchKick& kick : m_FrameKicks)
+		for (const MatchKick& kick : m_FrameRecords.Kicks)
 			if (kick.iSlot == expect.iViewer && Holds(kick.strReason, expect.strText))
 				hits.push_back(kick.strName + " (" + kick.strReason + ")");
 		break;
 	case ScenarioExpect::CHAT:
-		AddHolding(m_FrameChat, expect.strText, &hits);
+		AddHolding(m_FrameRecords.Chat, expect.strText, &hits);
 		break;
 	case ScenarioExpect::CONSOLE:
 		AddHolding(m_FrameConsole, expect.strText, &hits);
 		break;
 	case ScenarioExpect::LOG:
-		AddHolding(m_FrameLog, expect.strText, &hits);
+		AddHolding(m_FrameRecords.Log, expect.strText, &hits);
 		break;
 	case ScenarioExpect::CLIENT:
 		for (const MatchClientLine& line : m_FrameClient)
@@ -125,7 +125,7 @@ void CScenarioRunner::CheckEvents(const ScenarioExpect& expect, ExpectState* sta
 				hits.push_back(line.strText);
 		break;
 	case ScenarioExpect::QUERY:
-		for (const MatchClientLine& query : m_FrameQueries)
+		for (const MatchClientLine& query : m_FrameRecords.Queries)
 			if (query.iSlot == expect.iViewer && query.strText == expect.strText)
 				hits.push_back("a query for " + query.strText);
 		break;

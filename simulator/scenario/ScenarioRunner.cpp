@@ -333,21 +333,19 @@ void CScenarioRunner::OnDecision(int iEnt, int iHost, bool bSent, int iTraces)
 
 void CScenarioRunner::Harvest(int frame)
 {
-	MatchRecords records;
+	// The server fills every part of it afresh.
+	MatchRecords& records = m_FrameRecords;
 	m_pServer->Harvest(&records);
-	m_FrameKicks = records.Kicks;
-	for (const MatchKick& kick : m_FrameKicks)
+	for (const MatchKick& kick : records.Kicks)
 	{
 		m_Stats.Kicks.push_back(kick);
 		m_Stats.Kicks.back().iFrame = frame;
 	}
-	m_FrameChat = records.Chat;
-	for (const std::string& line : m_FrameChat)
+	for (const std::string& line : records.Chat)
 		m_Stats.ChatLines.push_back({ frame, line });
 	// A console line that has not ended yet waits for the next frame.
 	m_FrameConsole = CompleteLines(m_strConsoleTail + records.strConsole, &m_strConsoleTail);
 	m_Stats.llConsoleLines += static_cast<long long>(m_FrameConsole.size());
-	m_FrameLog = records.Log;
 	// What a client's console shows, line by line; a print ends a line.
 	m_FrameClient.clear();
 	for (const MatchClientLine& client : records.ClientLines)
@@ -358,7 +356,6 @@ void CScenarioRunner::Harvest(int frame)
 		if (!rest.empty())
 			m_FrameClient.push_back({ client.iSlot, rest });
 	}
-	m_FrameQueries = records.Queries;
 	m_Stats.llQueries += static_cast<long long>(records.Queries.size());
 	m_Stats.llAnswers += records.llAnswers;
 	for (const std::string& error : records.Errors)

@@ -176,12 +176,9 @@ private:
 	std::vector<bool> m_HasUpdate;        // by viewer, this frame
 	std::vector<ExpectState> m_Expects;
 	// This frame's events, for the expectations.
-	std::vector<MatchKick> m_FrameKicks;
-	std::vector<std::string> m_FrameChat;
+	MatchRecords m_FrameRecords;          // kicks, chat, log, queries as the server gave them
 	std::vector<std::string> m_FrameConsole;
-	std::vector<std::string> m_FrameLog;
 	std::vector<MatchClientLine> m_FrameClient;   // client console lines
-	std::vector<MatchClientLine> m_FrameQueries;  // cvar names queried
 	std::string m_strConsoleTail;         // console text after the last line end
 	std::string m_strLoadError;
 	MatchStats m_Stats;
