@@ -48,6 +48,49 @@ void SetStatePart(CWordReader& in, int* part, int value, const std::string& word
 		*part = value;
 }
 
+// The actions by their verbs, in the order the messages list them.
+struct ActionVerb
+{
+	const char* pszVerb;
+	ScenarioAction::Kind eKind;
+	bool bNeedsClient;          // a client's name follows the verb
+	bool bAllowsAll;            // "all" may stand for the client
+};
+const ActionVerb s_ActionVerbs[] = {
+	{ "join", ScenarioAction::JOIN, true, false },
+	{ "leave", ScenarioAction::LEAVE, true, false },
+	{ "place", ScenarioAction::PLACE, true, false },
+	{ "walk", ScenarioAction::WALK, true, false },
+	{ "stop", ScenarioAction::STOP, true, false },
+	{ "flash", ScenarioAction::FLASH, true, true },
+	{ "console", ScenarioAction::CONSOLE, false, false },
+	{ "command", ScenarioAction::COMMAND, true, false },
+	{ "ping", ScenarioAction::PING, true, false },
+	{ "team", ScenarioAction::TEAM, true, false },
+	{ "setcvar", ScenarioAction::SETCVAR, true, false },
+	{ "interp", ScenarioAction::SETCVAR, true, false },
+	{ "map", ScenarioAction::MAP, false, false },
+	{ "rename", ScenarioAction::RENAME, true, false },
+	{ "state", ScenarioAction::STATE, true, false },
+	{ "answerdelay", ScenarioAction::ANSWERDELAY, true, false },
+};
+
+const ActionVerb* FindActionVerb(const std::string& verb)
+{
+	for (const ActionVerb& known : s_ActionVerbs)
+		if (verb == known.pszVerb)
+			return &known;
+	return nullptr;
+}
+
+std::string ActionVerbList()
+{
+	std::string list;
+	for (const ActionVerb& known : s_ActionVerbs)
+		list += (list.empty() ? "" : ", ") + std::string(known.pszVerb);
+	return list;
+}
+
 class CScenarioParser
 {
 public:
@@ -133,8 +176,7 @@ void CScenarioParser::ParseLine(int line, const std::string& text)
 		// The action's own messages name the action.
 		CWordReader action(words, 3, verb);
 		if (!ParseAction(line, frame, verb, action))
-			Error(line, "at: \"" + verb.substr(0, 40) + "\" is no action (join, leave, place, walk, stop, flash, console, command, ping, team, setcvar, interp, "
-				"map, rename, state, answerdelay)");
+			Error(line, "at: \"" + verb.substr(0, 40) + "\" is no action (" + ActionVerbList() + ")");
 		else if (action.Failed())
 			Error(line, action.Error());
 		return;
@@ -280,49 +322,12 @@ bool CScenarioParser::ParseAction(int line, int frame, const std::string& verb, 
 	action.iLine = line;
 	action.iFrame = frame;
 	std::string name;
-	bool needsClient = true;
-	bool allowAll = false;
-	if (verb == "join")
-		action.eKind = ScenarioAction::JOIN;
-	else if (verb == "leave")
-		action.eKind = ScenarioAction::LEAVE;
-	else if (verb == "place")
-		action.eKind = ScenarioAction::PLACE;
-	else if (verb == "walk")
-		action.eKind = ScenarioAction::WALK;
-	else if (verb == "stop")
-		action.eKind = ScenarioAction::STOP;
-	else if (verb == "flash")
-	{
-		action.eKind = ScenarioAction::FLASH;
-		allowAll = true;
-	}
-	else if (verb == "console")
-	{
-		action.eKind = ScenarioAction::CONSOLE;
-		needsClient = false;
-	}
-	else if (verb == "command")
-		action.eKind = ScenarioAction::COMMAND;
-	else if (verb == "ping")
-		action.eKind = ScenarioAction::PING;
-	else if (verb == "team")
-		action.eKind = ScenarioAction::TEAM;
-	else if (verb == "setcvar" || verb == "interp")
-		action.eKind = ScenarioAction::SETCVAR;
-	else if (verb == "map")
-	{
-		action.eKind = ScenarioAction::MAP;
-		needsClient = false;
-	}
-	else if (verb == "rename")
-		action.eKind = ScenarioAction::RENAME;
-	else if (verb == "state")
-		action.eKind = ScenarioAction::STATE;
-	else if (verb == "answerdelay")
-		action.eKind = ScenarioAction::ANSWERDELAY;
-	else
+	const ActionVerb* known = FindActionVerb(verb);
+	if (!known)
 		return false;
+	action.eKind = known->eKind;
+	const bool needsClient = known->bNeedsClient;
+	const bool allowAll = known->bAllowsAll;
 
 	if (needsClient && !in.Word(&name, "the client name"))
 		return true;
