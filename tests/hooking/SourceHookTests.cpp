@@ -8,7 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fcntl.h>
+#include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 using namespace SourceHook;
 
@@ -540,6 +544,7 @@ TEST_F(HookTest, TheHostRefusesWhatItCannotHook)
 // method as PutInHook's manager does.
 std::vector<std::string> g_ManagerCalls;
 CHookManagerInfo g_PutInInfo;
+bool g_bRefuseStore;
 
 int RecordingManager(bool store, IHookManagerInfo* hi)
 {
@@ -547,7 +552,7 @@ int RecordingManager(bool store, IHookManagerInfo* hi)
 	if (hi)
 		hi->SetInfo(g_PutInInfo.m_iVersion, g_PutInInfo.m_iVtblOffs, g_PutInInfo.m_iVtblIdx, g_PutInInfo.m_pProto,
 			g_PutInInfo.m_pHookFunc);
-	return 0;
+	return store && hi && g_bRefuseStore ? 1 : 0;
 }
 
 TEST_F(HookTest, TheHostAsksAManagerToDescribeToStoreAndToLetGo)
@@ -576,6 +581,69 @@ TEST_F(HookTest, TheHostAsksAManagerToDescribeToStoreAndToLetGo)
 	EXPECT_TRUE(m_SH.RemoveHookByID(second));
 	EXPECT_EQ(g_ManagerCalls, Calls({"probe", "store", "probe", "store null"}));
 	ExpectAsBefore();
+}
+
+// A page that cannot be made writable: a shared mapping of a file opened
+// read-only.
+void* ReadOnlyPage()
+{
+	char path[] = "/tmp/vrl_hooking_XXXXXX";
+	int fd = mkstemp(path);
+	if (fd < 0)
+		return nullptr;
+	bool ok = ftruncate(fd, 4096) == 0;
+	close(fd);
+	fd = open(path, O_RDONLY);
+	unlink(path);
+	if (!ok || fd < 0)
+		return nullptr;
+	void* page = mmap(nullptr, 4096, PROT_READ, MAP_SHARED, fd, 0);
+	close(fd);
+	return page == MAP_FAILED ? nullptr : page;
+}
+
+TEST_F(HookTest, AHookThatCannotBeStoredOrPatchedLeavesNothingBehind)
+{
+	g_PutInInfo = CHookManagerInfo();
+	g_PutInInfo.SetInfo(SH_HOOKMAN_VERSION, 0, SLOT_PUTIN, nullptr, reinterpret_cast<void*>(&RefusingManager));
+	void* page = ReadOnlyPage();
+	ASSERT_NE(page, nullptr);
+	void* unwritable[1] = {page}; // an object whose vtable is that page
+
+	struct Case
+	{
+		const char* name;
+		bool refuseStore;
+		void* object;
+		std::vector<std::string> calls;
+	};
+	const Case cases[] = {
+		{"store refused", true, m_pA, {"probe", "store"}},
+		{"slot cannot be written", false, unwritable, {"probe", "store", "store null"}},
+	};
+	typedef CFuncDelegate<void, int, const char*> Delegate;
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		g_ManagerCalls.clear();
+		g_bRefuseStore = c.refuseStore;
+		Delegate* delegate = VrlCallocNew<Delegate>(&PrePutIn);
+		EXPECT_EQ(m_SH.AddHook(PLUGIN, Hook_Normal, c.object, 0, &RecordingManager, delegate, false), 0);
+		EXPECT_EQ(g_ManagerCalls, c.calls);
+		delegate->DeleteThis();
+		ExpectAsBefore();
+		EXPECT_EQ(static_cast<void**>(page)[SLOT_PUTIN], nullptr);
+	}
+
+	// The manager was not kept: the next hook through it is stored afresh.
+	g_ManagerCalls.clear();
+	g_bRefuseStore = false;
+	int id = m_SH.AddHook(PLUGIN, Hook_Normal, m_pB, 0, &RecordingManager, VrlCallocNew<Delegate>(&PrePutIn), false);
+	ASSERT_NE(id, 0);
+	EXPECT_TRUE(m_SH.RemoveHookByID(id));
+	EXPECT_EQ(g_ManagerCalls, Calls({"probe", "store", "store null"}));
+	ExpectAsBefore();
+	munmap(page, 4096);
 }
 
 TEST_F(HookTest, TheManagerDescribesItsMethod)
