@@ -14,7 +14,6 @@ struct CManagerRec
 	CHookManagerInfo m_Info; // given to the manager when it is stored
 	int m_iHooks;           // live hooks that run through it
 	int m_iActive;          // slots that hold its replacement
-	bool m_bStored;
 };
 
 // One hook on one object.
@@ -237,26 +236,24 @@ int CSourceHookImpl::AddHook(Plugin plug, AddHookMode mode, void* iface, int thi
 	if (!vfn && *slot == probe.m_pHookFunc)
 		return 0;
 
+	// A manager is known to this instance from the time it has stored its
+	// info until it is let go.
 	CManagerRec* mgr = FindManager(myHookMan);
-	bool newMgr = !mgr;
-	if (newMgr)
+	CManagerRec* newMgr = nullptr;
+	if (!mgr)
 	{
-		mgr = VrlCallocNew<CManagerRec>();
+		mgr = newMgr = VrlCallocNew<CManagerRec>();
 		if (!mgr)
 			return 0;
 		mgr->m_pFunc = myHookMan;
 		mgr->m_Info = probe;
-		mgr->m_pNext = m_pManagers;
-		m_pManagers = mgr;
 	}
 	CHookRec* hook = VrlCallocNew<CHookRec>();
 	CVfnRec* newVfn = vfn ? nullptr : VrlCallocNew<CVfnRec>();
 	bool ok = hook && (vfn || newVfn);
-	if (ok && !mgr->m_bStored)
-	{
-		ok = myHookMan(true, &mgr->m_Info) == 0;
-		mgr->m_bStored = ok;
-	}
+	bool stored = false;
+	if (ok && newMgr)
+		ok = stored = myHookMan(true, &mgr->m_Info) == 0;
 	if (ok && newVfn)
 	{
 		newVfn->m_ppSlot = slot;
@@ -270,9 +267,16 @@ int CSourceHookImpl::AddHook(Plugin plug, AddHookMode mode, void* iface, int thi
 			VrlCallocDelete(hook);
 		if (newVfn)
 			VrlCallocDelete(newVfn);
+		if (stored)
+			myHookMan(true, nullptr);
 		if (newMgr)
-			ReleaseManagers();
+			VrlCallocDelete(newMgr);
 		return 0;
+	}
+	if (newMgr)
+	{
+		newMgr->m_pNext = m_pManagers;
+		m_pManagers = newMgr;
 	}
 	if (newVfn)
 	{
@@ -428,8 +432,7 @@ void CSourceHookImpl::ReleaseManagers()
 			continue;
 		}
 		*link = m->m_pNext;
-		if (m->m_bStored)
-			m->m_pFunc(true, nullptr);
+		m->m_pFunc(true, nullptr);
 		VrlCallocDelete(m);
 	}
 }
