@@ -215,7 +215,7 @@ private:
 		return true;
 	}
 
-	static void RunHandlers(IHookContext* ctx, META_RES& status, META_RES& prev, META_RES& cur, void* overrideRet, A... args)
+	static void RunHandlers(IHookContext* ctx, META_RES& status, META_RES& prev, META_RES& cur, R* overrideRet, A... args)
 	{
 		while (ISHDelegate* d = ctx->GetNext())
 		{
@@ -226,7 +226,7 @@ private:
 			{
 				R ret = static_cast<IHookDelegate<R, A...>*>(d)->Call(args...);
 				if (cur >= MRES_OVERRIDE)
-					*static_cast<R*>(overrideRet) = ret;
+					*overrideRet = ret;
 			}
 			prev = cur;
 			if (cur > status)
