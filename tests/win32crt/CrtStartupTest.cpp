@@ -10,6 +10,7 @@ namespace
 {
 typedef int (*ConstructedFn)();
 typedef int (*WatchFn)(int* log);
+typedef void (*AbortFn)();
 
 TEST(CrtStartup, RunsConstructorsAtLoadAndExitHandlersAtUnload)
 {
@@ -27,5 +28,25 @@ TEST(CrtStartup, RunsConstructorsAtLoadAndExitHandlersAtUnload)
 	EXPECT_EQ(log[0], 1); // the handler registered last
 	EXPECT_EQ(log[1], 2); // the static object's destructor
 	EXPECT_EQ(log[2], 0);
+}
+
+// abort ends the process with the exit code of the C library's own abort,
+// which the test program links.
+TEST(CrtStartupDeathTest, AbortEndsTheProcessAsTheCLibrarysAbort)
+{
+	int libraryCode = -1;
+	auto record = [&libraryCode](int code) {
+		libraryCode = code;
+		return true;
+	};
+	EXPECT_EXIT(abort(), record, "");
+	EXPECT_NE(libraryCode, 0);
+
+	HMODULE probe = LoadLibraryA(VRL_STARTUP_PROBE);
+	ASSERT_NE(probe, nullptr) << "LoadLibraryA failed: " << GetLastError();
+	AbortFn probeAbort = reinterpret_cast<AbortFn>(reinterpret_cast<void*>(GetProcAddress(probe, "probe_abort")));
+	ASSERT_NE(probeAbort, nullptr);
+	EXPECT_EXIT(probeAbort(), testing::ExitedWithCode(libraryCode), "");
+	FreeLibrary(probe);
 }
 } // namespace

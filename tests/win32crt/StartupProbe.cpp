@@ -43,3 +43,10 @@ extern "C" __declspec(dllexport) int probe_watch(int* log)
 	g_pLog = log;
 	return atexit(AtExit);
 }
+
+// The runtime's abort, which the libraries' operator new calls when the heap
+// is exhausted.
+extern "C" __declspec(dllexport) void probe_abort()
+{
+	abort();
+}
