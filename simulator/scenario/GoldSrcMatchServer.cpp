@@ -77,8 +77,7 @@ public:
 		m_Sim.SetClientCvar(slot, INTERP_CVAR, client.strInterp.c_str());
 		for (const ScenarioCvar& cvar : client.Cvars)
 			m_Sim.SetClientCvar(slot, cvar.strName.c_str(), cvar.strValue.c_str());
-		m_Sim.SetOrigin(slot, pos[0], pos[1], pos[2]);
-		memset(m_Sim.GetVars(slot)->velocity, 0, sizeof(float) * 3);
+		Move(slot, pos, MATCH_STILL);
 		return true;
 	}
 

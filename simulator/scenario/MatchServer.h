@@ -58,6 +58,9 @@ enum
 	MATCH_DEAD_DYING = 1,
 };
 
+// The velocity of a player standing still.
+const float MATCH_STILL[3] = { 0.0f, 0.0f, 0.0f };
+
 // A flash above this alpha leaves the screen white: a full flash.
 const int MATCH_FULL_FLASH_ALPHA = 250;
 

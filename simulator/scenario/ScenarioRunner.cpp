@@ -171,10 +171,7 @@ void CScenarioRunner::Apply(const ScenarioAction& action)
 		player->Walk.Stop();
 		memcpy(player->vecPos, action.vec, sizeof(action.vec));
 		if (m_pServer->IsConnected(slot))
-		{
-			const float still[3] = { 0.0f, 0.0f, 0.0f };
-			m_pServer->Move(slot, action.vec, still);
-		}
+			m_pServer->Move(slot, action.vec, MATCH_STILL);
 		return;
 	case ScenarioAction::WALK:
 		player->Walk.Start(action);

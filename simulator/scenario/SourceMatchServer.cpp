@@ -87,8 +87,7 @@ public:
 		m_Sim.SetClientCvar(slot, "cl_interp", client.strInterp.c_str());
 		for (const ScenarioCvar& cvar : client.Cvars)
 			m_Sim.SetClientCvar(slot, cvar.strName.c_str(), cvar.strValue.c_str());
-		const float still[3] = { 0.0f, 0.0f, 0.0f };
-		Move(slot, pos, still);
+		Move(slot, pos, MATCH_STILL);
 		return client.iAnswerDelay == 0;
 	}
 
@@ -149,8 +148,7 @@ public:
 		m_Sim.SetHealth(slot, HEALTH_ALIVE);
 		m_Sim.SetSolidType(slot, SOLID_BBOX);
 		m_Sim.SetObserver(slot, 0, 0);
-		const float still[3] = { 0.0f, 0.0f, 0.0f };
-		Move(slot, posCopy, still);
+		Move(slot, posCopy, MATCH_STILL);
 	}
 
 	bool Flash(int slot, float fade, float hold, int alpha, float* end) override
