@@ -140,15 +140,13 @@ public:
 	void Respawn(int slot, int team, const float* pos) override
 	{
 		Player& player = m_Players[slot];
-		float posCopy[3];
-		memcpy(posCopy, pos, sizeof(posCopy));
 		player = Player();
 		player.iTeam = team;
 		ApplyTeam(slot);
 		m_Sim.SetHealth(slot, HEALTH_ALIVE);
 		m_Sim.SetSolidType(slot, SOLID_BBOX);
 		m_Sim.SetObserver(slot, 0, 0);
-		Move(slot, posCopy, MATCH_STILL);
+		Move(slot, pos, MATCH_STILL);
 	}
 
 	bool Flash(int slot, float fade, float hold, int alpha, float* end) override
