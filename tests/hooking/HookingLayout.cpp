@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <stddef.h>
+#include <type_traits>
 
 using namespace SourceHook;
 
@@ -105,6 +106,26 @@ TEST(HookingLayout, ValuesOfTheProtocol)
 	for (const Value& v : values)
 		EXPECT_EQ(v.actual, v.expected) << v.name;
 }
+
+// The argument lists the host's interface takes.
+static_assert(std::is_same<Plugin, int>::value, "a plugin id is an int");
+static_assert(std::is_same<HookManagerPubFunc, int (*)(bool, IHookManagerInfo*)>::value, "hook-manager function");
+static_assert(std::is_same<decltype(&ISourceHook::AddHook),
+				  int (ISourceHook::*)(Plugin, AddHookMode, void*, int, HookManagerPubFunc, ISHDelegate*, bool)>::value,
+	"AddHook(plugin, mode, object, this-offset, manager, delegate, post)");
+static_assert(std::is_same<decltype(&ISourceHook::RemoveHook),
+				  bool (ISourceHook::*)(Plugin, void*, int, HookManagerPubFunc, ISHDelegate*, bool)>::value,
+	"RemoveHook(plugin, object, this-offset, manager, delegate, post): no mode");
+static_assert(std::is_same<decltype(&ISourceHook::RemoveHookManager),
+				  void (ISourceHook::*)(Plugin, HookManagerPubFunc)>::value,
+	"RemoveHookManager(plugin, manager)");
+static_assert(std::is_same<decltype(&ISourceHook::SetupHookLoop),
+				  IHookContext* (ISourceHook::*)(IHookManagerInfo*, void*, void*, void**, META_RES*, META_RES*, META_RES*,
+					  const void*, void*)>::value,
+	"SetupHookLoop(info, slot, this, original out, status, previous, current, original return, override return)");
+static_assert(std::is_same<decltype(&IHookManagerInfo::SetInfo),
+				  void (IHookManagerInfo::*)(int, int, int, ProtoInfo*, void*)>::value,
+	"SetInfo(manager version, vtable offset, vtable index, proto, replacement)");
 
 #if defined(__i386__)
 // The records that a hook manager hands to the host, in the 32-bit build.
