@@ -105,11 +105,6 @@ static CHookContext MakeFallbackContext()
 
 static CHookContext s_Fallback = MakeFallbackContext();
 
-static CHookContext* FallbackContext()
-{
-	return &s_Fallback;
-}
-
 void CHookManagerInfo::SetInfo(int hookmanVersion, int vtblOffs, int vtblIdx, ProtoInfo* proto, void* hookfuncVfnptr)
 {
 	m_bSet = true;
@@ -541,7 +536,7 @@ IHookContext* CSourceHookImpl::SetupHookLoop(IHookManagerInfo* hi, void* vfnptr,
 	if (origCallAddr)
 		*origCallAddr = orig;
 	if (!ctx)
-		return FallbackContext();
+		return &s_Fallback;
 	bool ignored = vfnptr == m_pIgnoreSlot;
 	if (ignored)
 		m_pIgnoreSlot = nullptr;
