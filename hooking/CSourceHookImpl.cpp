@@ -28,7 +28,6 @@ struct CHookRec
 	bool m_bPaused;
 	bool m_bRemoved;
 	CManagerRec* m_pManager;
-	CVfnRec* m_pVfn;
 	ISHDelegate* m_pDelegate;
 };
 
@@ -43,7 +42,6 @@ struct CVfnRec
 	void* m_pOrig;
 	CManagerRec* m_pActive;
 	CHookRec* m_pHooks[2]; // indexed by post
-	int m_iLive;
 };
 
 // One running call of a hooked method.
@@ -287,13 +285,11 @@ int CSourceHookImpl::AddHook(Plugin plug, AddHookMode mode, void* iface, int thi
 	hook->m_iThisOffs = thisptrOffs;
 	hook->m_bPost = post;
 	hook->m_pManager = mgr;
-	hook->m_pVfn = vfn;
 	hook->m_pDelegate = handler;
 	CHookRec** tail = &vfn->m_pHooks[post];
 	while (*tail)
 		tail = &(*tail)->m_pNext;
 	*tail = hook;
-	vfn->m_iLive++;
 	mgr->m_iHooks++;
 	return hook->m_iId;
 }
@@ -302,7 +298,6 @@ void CSourceHookImpl::RemoveHookRec(CHookRec* hook)
 {
 	hook->m_bRemoved = true;
 	hook->m_pManager->m_iHooks--;
-	hook->m_pVfn->m_iLive--;
 	m_bPending = true;
 }
 
@@ -442,7 +437,8 @@ void CSourceHookImpl::Collect()
 	{
 		CVfnRec* vfn = *link;
 		FreeRemovedHooks(vfn);
-		if (vfn->m_iLive > 0)
+		// Every hook left is live.
+		if (vfn->m_pHooks[0] || vfn->m_pHooks[1])
 			HandOver(vfn);
 		else if (ReleaseVfn(vfn))
 		{
