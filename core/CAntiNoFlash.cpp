@@ -71,7 +71,7 @@ void CAntiNoFlash::Unload()
 
 bool CAntiNoFlash::IsPlayerFlashed(CPlayer* p)
 {
-	return IsFlashedNow(p);
+	return m_bEnabled && FlashEndsLater(p);
 }
 
 void CAntiNoFlash::OnPlayerFlash(CPlayer* p, float flashEnd)

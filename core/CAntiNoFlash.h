@@ -22,11 +22,6 @@ public:
 	void Unload() override;
 
 	virtual bool IsPlayerFlashed(CPlayer* p);
-	// The same without a virtual call, for the transmit check of every pair.
-	bool IsFlashedNow(CPlayer* p)
-	{
-		return m_bEnabled && FlashEndsLater(p);
-	}
 	// The recorded half of the same, for a view kept while the enabled flag
 	// is read at every pair. Written as "later than now" so that a NaN entry
 	// counts as not flashed.
