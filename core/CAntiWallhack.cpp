@@ -133,8 +133,7 @@ void CAntiWallhack::RunFrame()
 	for (int i = 1; i <= highest; i++)
 	{
 		float now = m_pPlugin->GetTime();
-		float due = m_pflNextInterpQuery[i];
-		if (!(now > due) && !VrlIsFromEarlierClock(now, due, INTERP_QUERY_INTERVAL))
+		if (!VrlIsDue(now, m_pflNextInterpQuery[i], INTERP_QUERY_INTERVAL))
 			continue;
 		// The binding ignores a null player, and the slot's timer moves on.
 		m_pPlugin->QueryCvar(g_CPlayerManager.GetPlayerByIndex(i), VRL_INTERP_CVAR, i);

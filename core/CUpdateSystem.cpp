@@ -88,8 +88,7 @@ void CUpdateSystem::RunFrame()
 		return;
 	GetHeadRev();
 	float now = m_pPlugin->GetTime();
-	bool announceDue = now > m_flNextAnnounce || VrlIsFromEarlierClock(now, m_flNextAnnounce, ANNOUNCE_INTERVAL);
-	if (m_iHeadRevision > VRL_REVISION && announceDue)
+	if (m_iHeadRevision > VRL_REVISION && VrlIsDue(now, m_flNextAnnounce, ANNOUNCE_INTERVAL))
 	{
 		m_pPlugin->HudPrintfAll("[VRL] A new version is available");
 		m_flNextAnnounce = now + ANNOUNCE_INTERVAL;
@@ -106,8 +105,7 @@ void CUpdateSystem::GetHeadRev()
 	// A finished exchange (parsed, failed or answered with nothing usable)
 	// is followed by a new one once its time has come.
 	bool finished = m_bClosed || m_bReceived;
-	bool checkDue = now > m_flNextCheck || VrlIsFromEarlierClock(now, m_flNextCheck, RECHECK_INTERVAL);
-	if (!m_bSocketCreated || (finished && checkDue))
+	if (!m_bSocketCreated || (finished && VrlIsDue(now, m_flNextCheck, RECHECK_INTERVAL)))
 	{
 		Startup();
 		if (!m_bSocketCreated)
@@ -162,7 +160,7 @@ void CUpdateSystem::GetHeadRev()
 			return;
 		}
 	}
-	if (now > m_flGiveUp || VrlIsFromEarlierClock(now, m_flGiveUp, EXCHANGE_TIMEOUT))
+	if (VrlIsDue(now, m_flGiveUp, EXCHANGE_TIMEOUT))
 		RetryLater(now);
 }
 

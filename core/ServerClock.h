@@ -16,4 +16,12 @@ inline bool VrlIsFromEarlierClock(float now, float due, float interval)
 	return due - now > interval + VRL_CLOCK_SLACK;
 }
 
+// True when a timer set at most interval ahead has come: now is strictly
+// later than due (a time that does not compare is not), or due is of an
+// earlier map's clock.
+inline bool VrlIsDue(float now, float due, float interval)
+{
+	return now > due || VrlIsFromEarlierClock(now, due, interval);
+}
+
 #endif
