@@ -7,7 +7,6 @@
 #include "ServerClock.h"
 #include "Version.h"
 
-#include <math.h>
 #include <stdlib.h>
 #include <string.h>
 
