@@ -55,8 +55,9 @@ public:
 		for (; m_pIter; m_pIter = m_pIter->m_pNext)
 		{
 			CHookRec* h = m_pIter;
-			if (h->m_bRemoved || h->m_bPaused || h->m_iId > m_iLastId ||
-				static_cast<char*>(h->m_pIface) + h->m_iThisOffs != m_pThis)
+			// Most hooks on a slot belong to other objects: that test first.
+			if (static_cast<char*>(h->m_pIface) + h->m_iThisOffs != m_pThis || h->m_bRemoved || h->m_bPaused ||
+				h->m_iId > m_iLastId)
 				continue;
 			m_pIter = h->m_pNext;
 			m_pCurrent = h;
