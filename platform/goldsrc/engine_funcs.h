@@ -5,7 +5,8 @@
 // GiveFnptrsToDll: 157 entries, one function pointer each, interface version
 // GS_ENGINE_INTERFACE_VERSION. Every entry sits at a fixed position (given in
 // the comment); callers and hooks rely on the position, not on the name.
-// Entries this project never calls are kept as untyped placeholders.
+// Entries this project neither calls nor serves in its simulator are kept
+// as untyped placeholders.
 
 #include "engine_api.h"
 
@@ -72,7 +73,7 @@ struct enginefuncs_t
 	void (*pfnCVarRegister)(cvar_t* pCvar); // 56
 	float (*pfnCVarGetFloat)(const char* szVarName); // 57
 	const char* (*pfnCVarGetString)(const char* szVarName); // 58
-	GsEngineReserved pfnEngineReserved59; // 59
+	void (*pfnCVarSetFloat)(const char* szVarName, float flValue); // 59: a whole number is written without decimals
 	void (*pfnCVarSetString)(const char* szVarName, const char* szValue); // 60: sets a server variable directly
 	void (*pfnAlertMessage)(int atype, const char* szFmt, ...); // 61
 	GsEngineReserved pfnEngineReserved62; // 62
@@ -119,8 +120,8 @@ struct enginefuncs_t
 	GsEngineReserved pfnEngineReserved103; // 103
 	GsEngineReserved pfnEngineReserved104; // 104
 	GsEngineReserved pfnEngineReserved105; // 105
-	GsEngineReserved pfnEngineReserved106; // 106
-	GsEngineReserved pfnEngineReserved107; // 107
+	char* (*pfnGetInfoKeyBuffer)(edict_t* e); // 106: null gives the local info, the world the server info, a client his user info
+	char* (*pfnInfoKeyValue)(char* infobuffer, const char* key); // 107: "" for a key the buffer lacks
 	GsEngineReserved pfnEngineReserved108; // 108
 	GsEngineReserved pfnEngineReserved109; // 109
 	GsEngineReserved pfnEngineReserved110; // 110
@@ -128,7 +129,7 @@ struct enginefuncs_t
 	GsEngineReserved pfnEngineReserved112; // 112
 	int (*pfnGetPlayerUserId)(edict_t* e); // 113
 	GsEngineReserved pfnEngineReserved114; // 114
-	GsEngineReserved pfnEngineReserved115; // 115
+	int (*pfnIsDedicatedServer)(void); // 115
 	GsEngineReserved pfnEngineReserved116; // 116
 	GsEngineReserved pfnEngineReserved117; // 117
 	GsEngineReserved pfnEngineReserved118; // 118

@@ -108,6 +108,7 @@ bool CGoldSrcSim::Load(const SimConfig& config)
 		m_Config.iMaxEntities = m_Config.iMaxClients + 16;
 	if (m_Config.iCvarAnswerDelay < 1)
 		m_Config.iCvarAnswerDelay = 1;
+	FillInfoBuffers();
 
 	m_pEdicts = static_cast<edict_t*>(calloc(m_Config.iMaxEntities, sizeof(edict_t)));
 	m_pStrings = static_cast<char*>(calloc(STRING_POOL_SIZE, 1));

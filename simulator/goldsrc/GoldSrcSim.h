@@ -40,6 +40,11 @@ struct SimConfig
 	// The engine asks client by client, every entity for one client before
 	// the next; true asks entity by entity across the clients instead.
 	bool bUpdatesByEntity = false;
+	// What pfnIsDedicatedServer answers. A Metamod that finds no engine
+	// module of the known names in a dedicated server takes the engine for
+	// an old one and gives its plugins no entries from 143 on.
+	bool bDedicated = true;
+	std::string strLocalInfo;      // the local info buffer: \key\value pairs
 };
 
 // One value written into a user message.
@@ -462,6 +467,10 @@ private:
 	const char* EngAuthId(edict_t* edict);
 	void EngQueryCvar(const edict_t* edict, const char* name, int requestId);
 	int EngUserId(edict_t* edict);
+	void FillInfoBuffers();
+	char* EngInfoKeyBuffer(edict_t* edict);
+	char* EngInfoKeyValue(char* buffer, const char* key);
+	void EngCvarSetFloat(const char* name, float value);
 
 	SimConfig m_Config;
 	std::string m_strError;
@@ -518,6 +527,10 @@ private:
 	std::vector<SimExecutedCommand> m_Executed;
 	std::vector<std::string> m_ServerCommandTexts;
 	std::vector<std::string> m_ServerPrints;
+	char m_szLocalInfo[256];      // the local info buffer, from the configuration
+	char m_szServerInfo[256];     // the server info buffer: empty
+	char m_szNoInfo[1];           // the buffer of an entity that has none
+	std::string m_strInfoValue;   // the last value pfnInfoKeyValue gave
 	std::vector<SimKick> m_Kicks;
 	std::vector<SimBan> m_Bans;
 	std::vector<std::string> m_Errors;

@@ -139,6 +139,11 @@ const char* CSimEngine::CVarGetString(const char* name)
 	return SIM.EngCvarGetString(name);
 }
 
+void CSimEngine::CVarSetFloat(const char* name, float value)
+{
+	SIM.EngCvarSetFloat(name, value);
+}
+
 void CSimEngine::CVarSetString(const char* name, const char* value)
 {
 	if (name)
@@ -208,6 +213,21 @@ void CSimEngine::GetGameDir(char* buffer)
 	snprintf(buffer, 512, "%s", SIM.m_Config.strGameDir.c_str());
 }
 
+char* CSimEngine::GetInfoKeyBuffer(edict_t* edict)
+{
+	return SIM.EngInfoKeyBuffer(edict);
+}
+
+char* CSimEngine::InfoKeyValue(char* buffer, const char* key)
+{
+	return SIM.EngInfoKeyValue(buffer, key);
+}
+
+int CSimEngine::IsDedicatedServer()
+{
+	return SIM.m_Config.bDedicated ? 1 : 0;
+}
+
 int CSimEngine::GetPlayerUserId(edict_t* edict)
 {
 	return SIM.EngUserId(edict);
@@ -258,6 +278,7 @@ void CSimEngine::FillTable(enginefuncs_t* table)
 	table->pfnCVarRegister = CVarRegister;
 	table->pfnCVarGetFloat = CVarGetFloat;
 	table->pfnCVarGetString = CVarGetString;
+	table->pfnCVarSetFloat = CVarSetFloat;
 	table->pfnCVarSetString = CVarSetString;
 	table->pfnAlertMessage = AlertMessage;
 	table->pfnPvAllocEntPrivateData = PvAllocEntPrivateData;
@@ -270,7 +291,10 @@ void CSimEngine::FillTable(enginefuncs_t* table)
 	table->pfnCmd_Argv = CmdArgv;
 	table->pfnCmd_Argc = CmdArgc;
 	table->pfnGetGameDir = GetGameDir;
+	table->pfnGetInfoKeyBuffer = GetInfoKeyBuffer;
+	table->pfnInfoKeyValue = InfoKeyValue;
 	table->pfnGetPlayerUserId = GetPlayerUserId;
+	table->pfnIsDedicatedServer = IsDedicatedServer;
 	table->pfnGetPlayerStats = GetPlayerStats;
 	table->pfnAddServerCommand = AddServerCommand;
 	table->pfnGetPlayerAuthId = GetPlayerAuthId;

@@ -31,6 +31,7 @@ struct CSimEngine
 	static void CVarRegister(cvar_t* cvar);
 	static float CVarGetFloat(const char* name);
 	static const char* CVarGetString(const char* name);
+	static void CVarSetFloat(const char* name, float value);
 	static void CVarSetString(const char* name, const char* value);
 	static void AlertMessage(int type, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 	static void* PvAllocEntPrivateData(edict_t* edict, int32_t cb);
@@ -43,7 +44,10 @@ struct CSimEngine
 	static const char* CmdArgv(int i);
 	static int CmdArgc();
 	static void GetGameDir(char* buffer);
+	static char* GetInfoKeyBuffer(edict_t* edict);
+	static char* InfoKeyValue(char* buffer, const char* key);
 	static int GetPlayerUserId(edict_t* edict);
+	static int IsDedicatedServer();
 	static void GetPlayerStats(const edict_t* edict, int* ping, int* loss);
 	static void AddServerCommand(const char* name, void (*handler)());
 	static const char* GetPlayerAuthId(edict_t* edict);

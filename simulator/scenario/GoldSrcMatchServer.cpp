@@ -39,6 +39,7 @@ public:
 		config.flFrameTime = options.flFrameTime;
 		config.iCvarAnswerDelay = options.iAnswerDelay;
 		config.bUpdatesByEntity = options.bUpdatesByEntity;
+		config.bDedicated = !options.bListenServer;
 		// A bot's client is asked about too, so what the library decides for it shows.
 		config.bPackForBots = true;
 		m_Sim.SetWatch(this);

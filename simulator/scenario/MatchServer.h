@@ -36,6 +36,7 @@ struct MatchServerOptions
 	float flFrameTime = 0.0f;
 	int iAnswerDelay = 1;
 	bool bUpdatesByEntity = false; // GoldSrc: ask entity by entity across the clients
+	bool bListenServer = false;    // GoldSrc: the engine says it is no dedicated server
 };
 
 // A player as the audit and the pictures see him, in world coordinates.

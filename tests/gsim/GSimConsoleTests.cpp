@@ -146,3 +146,59 @@ TEST_F(CGSimTest, RegisteredCommandsAndCvars)
 	EXPECT_EQ(m_Sim.ExecutedCommands().back().eKind, SimExecutedCommand::CVAR);
 	EXPECT_STREQ(Eng().pfnCVarGetString("no_such_cvar"), "");
 }
+
+// What a Metamod asks at start-up: its keys in the local info, whether the
+// server is dedicated, and a numeric write of its own variable.
+TEST(GSimInfo, InfoBuffersDedicatedAndNumericWrites)
+{
+	CGoldSrcSim sim;
+	SimConfig config;
+	config.strGameLibrary = VRL_STANDIN_CS;
+	config.strGameDir = VRL_STANDIN_GAMEDIR;
+	config.iMaxClients = 4;
+	config.strLocalInfo = "\\mm_gamedll\\dlls/cs.dll\\mm_debug\\\\mm_configfile\\x";
+	config.bDedicated = false;
+	ASSERT_TRUE(sim.Load(config)) << sim.GetError();
+	ASSERT_TRUE(sim.StartMap("de_test"));
+	const enginefuncs_t& e = sim.EngineTable();
+	EXPECT_EQ(e.pfnIsDedicatedServer(), 0);
+
+	char* local = e.pfnGetInfoKeyBuffer(nullptr);
+	ASSERT_NE(local, nullptr);
+	const struct
+	{
+		const char* pszKey;
+		const char* pszValue;
+	} keys[] = {
+		{ "mm_gamedll", "dlls/cs.dll" }, { "mm_debug", "" }, { "mm_configfile", "x" },
+		{ "mm_pluginsfile", "" }, { "MM_GAMEDLL", "" }, { "mm_game", "" }, { "dlls/cs.dll", "" },
+	};
+	for (const auto& k : keys)
+		EXPECT_STREQ(e.pfnInfoKeyValue(local, k.pszKey), k.pszValue) << k.pszKey;
+
+	// The world has the server info, a client his user info, other entities none.
+	EXPECT_STREQ(e.pfnInfoKeyValue(e.pfnGetInfoKeyBuffer(e.pfnPEntityOfEntIndex(0)), "mm_gamedll"), "");
+	int a = sim.ConnectClient("alice");
+	ASSERT_GT(a, 0);
+	EXPECT_STREQ(e.pfnInfoKeyValue(e.pfnGetInfoKeyBuffer(e.pfnPEntityOfEntIndex(a)), "name"), "alice");
+	EXPECT_STREQ(e.pfnGetInfoKeyBuffer(e.pfnPEntityOfEntIndex(config.iMaxClients + 1)), "");
+
+	static cvar_t debug = { "meta_debug", "0", 0, 0.0f, nullptr };
+	e.pfnCVarRegister(&debug);
+	e.pfnCVarSetFloat("meta_debug", 3.0f);
+	EXPECT_STREQ(debug.string, "3");
+	e.pfnCVarSetFloat("meta_debug", 0.25f);
+	EXPECT_STREQ(debug.string, "0.250000");
+	EXPECT_FLOAT_EQ(debug.value, 0.25f);
+	e.pfnCVarSetFloat("no_such_variable", 1.0f);
+	EXPECT_EQ(sim.FindCvar("no_such_variable"), nullptr);
+	EXPECT_TRUE(sim.Errors().empty());
+	sim.Unload();
+
+	// A dedicated server by default, as a real one.
+	config.strLocalInfo.clear();
+	config.bDedicated = SimConfig().bDedicated;
+	ASSERT_TRUE(sim.Load(config));
+	EXPECT_EQ(sim.EngineTable().pfnIsDedicatedServer(), 1);
+	EXPECT_STREQ(sim.EngineTable().pfnGetInfoKeyBuffer(nullptr), "");
+}

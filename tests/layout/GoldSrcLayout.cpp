@@ -50,6 +50,7 @@ GS_ENTRY_TYPE(enginefuncs_t, pfnWriteEntity, void (*)(int));
 GS_ENTRY_TYPE(enginefuncs_t, pfnCVarRegister, void (*)(cvar_t*));
 GS_ENTRY_TYPE(enginefuncs_t, pfnCVarGetFloat, float (*)(const char*));
 GS_ENTRY_TYPE(enginefuncs_t, pfnCVarGetString, const char* (*)(const char*));
+GS_ENTRY_TYPE(enginefuncs_t, pfnCVarSetFloat, void (*)(const char*, float));
 GS_ENTRY_TYPE(enginefuncs_t, pfnCVarSetString, void (*)(const char*, const char*));
 GS_ENTRY_TYPE(enginefuncs_t, pfnAlertMessage, void (*)(int, const char*, ...));
 GS_ENTRY_TYPE(enginefuncs_t, pfnPvAllocEntPrivateData, void* (*)(edict_t*, int32_t));
@@ -63,7 +64,10 @@ GS_ENTRY_TYPE(enginefuncs_t, pfnCmd_Args, const char* (*)(void));
 GS_ENTRY_TYPE(enginefuncs_t, pfnCmd_Argv, const char* (*)(int));
 GS_ENTRY_TYPE(enginefuncs_t, pfnCmd_Argc, int (*)(void));
 GS_ENTRY_TYPE(enginefuncs_t, pfnGetGameDir, void (*)(char*));
+GS_ENTRY_TYPE(enginefuncs_t, pfnGetInfoKeyBuffer, char* (*)(edict_t*));
+GS_ENTRY_TYPE(enginefuncs_t, pfnInfoKeyValue, char* (*)(char*, const char*));
 GS_ENTRY_TYPE(enginefuncs_t, pfnGetPlayerUserId, int (*)(edict_t*));
+GS_ENTRY_TYPE(enginefuncs_t, pfnIsDedicatedServer, int (*)(void));
 GS_ENTRY_TYPE(enginefuncs_t, pfnGetPlayerStats, void (*)(const edict_t*, int*, int*));
 GS_ENTRY_TYPE(enginefuncs_t, pfnAddServerCommand, void (*)(const char*, void (*)(void)));
 GS_ENTRY_TYPE(enginefuncs_t, pfnGetPlayerAuthId, const char* (*)(edict_t*));
@@ -178,12 +182,13 @@ const Position g_EnginePositions[] = {
 	ENG(pfnWriteShort, 50), ENG(pfnWriteLong, 51), ENG(pfnWriteAngle, 52), ENG(pfnWriteCoord, 53),
 	ENG(pfnWriteString, 54), ENG(pfnWriteEntity, 55),
 	ENG(pfnCVarRegister, 56), ENG(pfnCVarGetFloat, 57), ENG(pfnCVarGetString, 58),
-	ENG(pfnCVarSetString, 60), ENG(pfnAlertMessage, 61),
+	ENG(pfnCVarSetFloat, 59), ENG(pfnCVarSetString, 60), ENG(pfnAlertMessage, 61),
 	ENG(pfnPvAllocEntPrivateData, 63), ENG(pfnFreeEntPrivateData, 65),
 	ENG(pfnIndexOfEdict, 71), ENG(pfnPEntityOfEntIndex, 72), ENG(pfnFindEntityByVars, 73),
 	ENG(pfnClientPrintf, 80), ENG(pfnServerPrint, 81),
 	ENG(pfnCmd_Args, 82), ENG(pfnCmd_Argv, 83), ENG(pfnCmd_Argc, 84),
-	ENG(pfnGetGameDir, 99), ENG(pfnGetPlayerUserId, 113), ENG(pfnGetPlayerStats, 139),
+	ENG(pfnGetGameDir, 99), ENG(pfnGetInfoKeyBuffer, 106), ENG(pfnInfoKeyValue, 107),
+	ENG(pfnGetPlayerUserId, 113), ENG(pfnIsDedicatedServer, 115), ENG(pfnGetPlayerStats, 139),
 	ENG(pfnAddServerCommand, 140), ENG(pfnGetPlayerAuthId, 143), ENG(pfnQueryClientCvarValue2, 156),
 };
 
