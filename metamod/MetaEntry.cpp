@@ -11,7 +11,12 @@ plugin_info_t g_PluginInfo = {
 	VRL_URL_TEXT,
 	"[VRL]",
 	PT_ANYPAUSE,
-	PT_ANYPAUSE,
+	// Unloaded at any time, but never paused: Metamod tells a plugin of no
+	// pause, and while paused calls none of its hooks, so it would miss the
+	// clients who come and go meanwhile and keep checking records of the
+	// server's clients that no longer match them. Unloaded, the plugin
+	// leaves nothing behind; loaded again, it starts with the next map.
+	PT_ANYTIME,
 };
 
 // Pre-call hooks only: the game table, the new game table and the engine's.

@@ -8,7 +8,8 @@
 // Meta_Query, Meta_Attach and then the getters of its META_FUNCTIONS. Every
 // game entry and engine message function it serves runs the plugins'
 // pre-hooks first and honours the result each leaves in mres. The server
-// console command "meta" loads, unloads and lists plugins at any time.
+// console command "meta" loads, unloads, pauses and lists plugins at any
+// time, with Metamod-P's console lines.
 //
 // As the real host does, a plugin's commands and variables go through the
 // host: the engine holds the host's own records, which outlive the plugin.
@@ -43,6 +44,8 @@ struct HostPlugin
 	NEW_DLL_FUNCTIONS NewDll;
 	enginefuncs_t Engine;
 	bool bDll, bNewDll, bEngine; // the plugin gave that table
+	bool bFromList;            // loaded from plugins.ini, not by "meta load"
+	bool bPaused;              // "meta pause": none of its hooks is called
 };
 
 struct HostCommand
@@ -107,6 +110,8 @@ void HostLogV(const char* prefix, const char* fmt, va_list ap);
 // Loading (at start-up or by "meta load") and unloading of one plugin.
 HostPlugin* HostLoadPlugin(const char* file, PLUG_LOADTIME now);
 bool HostUnloadPlugin(HostPlugin* plugin, PL_UNLOAD_REASON reason);
+// "meta unpause", and for every paused plugin when a map ends.
+bool HostUnpausePlugin(HostPlugin* plugin);
 void HostLoadPluginList();
 void HostMetaCommand();
 

@@ -71,7 +71,7 @@ R Serve(HostTable table, int entry, R (*original)(A...), typename Same<A>::type.
 	for (HostPlugin* plugin : plugins)
 	{
 		const void* hooks = TableOf(plugin, table);
-		Hook hook = hooks ? EntryOf<Hook>(hooks, entry) : nullptr;
+		Hook hook = hooks && !plugin->bPaused ? EntryOf<Hook>(hooks, entry) : nullptr;
 		if (!hook)
 			continue;
 		g_Host.Globals.mres = MRES_UNSET;
@@ -120,7 +120,15 @@ void ClientPutInServer(edict_t* e) { Serve(DLL_ENTRY(pfnClientPutInServer), e); 
 void ClientCommand(edict_t* e) { Serve(DLL_ENTRY(pfnClientCommand), e); }
 void ClientUserInfoChanged(edict_t* e, char* info) { Serve(DLL_ENTRY(pfnClientUserInfoChanged), e, info); }
 void ServerActivate(edict_t* list, int count, int maxClients) { Serve(DLL_ENTRY(pfnServerActivate), list, count, maxClients); }
-void ServerDeactivate() { Serve(DLL_ENTRY(pfnServerDeactivate)); }
+// The last call of a map, after which Metamod-P unpauses every plugin.
+void ServerDeactivate()
+{
+	Serve(DLL_ENTRY(pfnServerDeactivate));
+	std::vector<HostPlugin*> plugins = g_Host.Plugins;
+	for (HostPlugin* plugin : plugins)
+		if (plugin->bPaused)
+			HostUnpausePlugin(plugin);
+}
 void StartFrame() { Serve(DLL_ENTRY(pfnStartFrame)); }
 int AddToFullPack(entity_state_t* state, int e, edict_t* ent, edict_t* host, int hostflags, int player, unsigned char* set)
 {

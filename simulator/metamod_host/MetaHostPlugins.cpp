@@ -1,4 +1,6 @@
-// Loading and unloading plugins, the plugin list and the "meta" command.
+// Loading, unloading, pausing plugins, the plugin list and the "meta"
+// command, whose console lines are those of Metamod-P, so that one test
+// reads both hosts.
 
 #include "MetaHost.h"
 
@@ -11,6 +13,13 @@ namespace
 {
 const char* LoadTimeName(PLUG_LOADTIME time)
 {
+	static const char* const names[] = { "Never", "Start", "Chlvl", "ANY", "Pause" };
+	return time >= PT_NEVER && time <= PT_ANYPAUSE ? names[time] : "?";
+}
+
+// When a plugin allows it, as a warning names it.
+const char* AllowedTimeName(PLUG_LOADTIME time)
+{
 	static const char* const names[] = { "never", "startup", "changelevel", "anytime", "pausable" };
 	return time >= PT_NEVER && time <= PT_ANYPAUSE ? names[time] : "?";
 }
@@ -20,11 +29,14 @@ const char* PluginName(const HostPlugin* plugin)
 	return plugin->pInfo && plugin->pInfo->name ? plugin->pInfo->name : plugin->strFile.c_str();
 }
 
-// Fails the load with a console line; the library is closed again.
+// Fails the load: why goes to the log, the console says to look there; the
+// library is closed again.
 HostPlugin* Refuse(HostPlugin* plugin, const char* why)
 {
-	HostPrint("[META] cannot load %s: %s", plugin->strFile.c_str(), why);
-	VrlDlClose(plugin->hLibrary);
+	HostLog("[META] ERROR: cannot load %s: %s", plugin->strFile.c_str(), why);
+	HostPrint("Couldn't load plugin '%s'; see log", PluginName(plugin));
+	if (plugin->hLibrary)
+		VrlDlClose(plugin->hLibrary);
 	delete plugin;
 	return nullptr;
 }
@@ -73,28 +85,73 @@ HostPlugin* FindPlugin(const char* what)
 void ListPlugins()
 {
 	HostPrint("Currently loaded plugins:");
-	int index = 0;
+	HostPrint("      %-15s  stat pend  %-16s  v%-7s  %-5s load  unlod", "description", "file", "ers", "src");
+	int index = 0, running = 0;
 	for (const HostPlugin* plugin : g_Host.Plugins)
 	{
 		index++;
-		HostPrint(" [%2d] %-16s %-10s RUN  %s  load %s, unload %s", index, PluginName(plugin),
-			plugin->pInfo->version ? plugin->pInfo->version : "", plugin->strFile.c_str(),
+		if (!plugin->bPaused)
+			running++;
+		HostPrint(" [%2d] %-15.15s  %-4s  -    %-16.16s  v%-7.7s  %-5s %-5s %-5s", index, PluginName(plugin),
+			plugin->bPaused ? "PAUS" : "RUN", plugin->strFile.c_str(),
+			plugin->pInfo->version ? plugin->pInfo->version : " -", plugin->bFromList ? "ini" : "cmd",
 			LoadTimeName(plugin->pInfo->loadable), LoadTimeName(plugin->pInfo->unloadable));
 	}
-	HostPrint("%d plugins", index);
+	HostPrint("%d plugins, %d running", index, running);
+}
+
+// As Metamod-P: a plugin that allows pausing (unloadable PT_ANYPAUSE) stops
+// being called; its commands still run.
+bool Pause(HostPlugin* plugin)
+{
+	if (plugin->bPaused)
+	{
+		HostLog("[META] WARNING: Not pausing plugin '%s'; already paused", PluginName(plugin));
+		return false;
+	}
+	if (plugin->pInfo->unloadable < PT_ANYPAUSE)
+	{
+		HostLog("[META] WARNING: Cannot pause plugin '%s'; not allowed by plugin (allowed=%s)", PluginName(plugin),
+			AllowedTimeName(plugin->pInfo->unloadable));
+		return false;
+	}
+	plugin->bPaused = true;
+	HostLog("[META] Paused plugin '%s'", PluginName(plugin));
+	return true;
 }
 } // namespace
+
+bool HostUnpausePlugin(HostPlugin* plugin)
+{
+	if (!plugin->bPaused)
+	{
+		HostLog("[META] WARNING: Cannot unpause plugin '%s'; not currently paused (status=running)", PluginName(plugin));
+		return false;
+	}
+	plugin->bPaused = false;
+	HostLog("[META] Unpaused plugin '%s'", PluginName(plugin));
+	return true;
+}
 
 HostPlugin* HostLoadPlugin(const char* file, PLUG_LOADTIME now)
 {
 	for (const HostPlugin* loaded : g_Host.Plugins)
 		if (strcasecmp(loaded->strFile.c_str(), file) == 0)
 		{
-			HostPrint("[META] %s is loaded already", file);
+			HostPrint("Plugin '%s' already in current list; file=%s desc='%s'", PluginName(loaded), file,
+				PluginName(loaded));
 			return nullptr;
 		}
+	FILE* exists = fopen(HostPath(file).c_str(), "rb");
+	if (!exists)
+	{
+		HostPrint("Couldn't resolve given path into a file: %s", file);
+		return nullptr;
+	}
+	fclose(exists);
 	HostPlugin* plugin = new HostPlugin();
 	plugin->strFile = file;
+	plugin->bFromList = now == PT_STARTUP;
 	plugin->hLibrary = VrlDlOpen(HostPath(file).c_str());
 	if (!plugin->hLibrary)
 		return Refuse(plugin, "the library does not open");
@@ -133,7 +190,7 @@ HostPlugin* HostLoadPlugin(const char* file, PLUG_LOADTIME now)
 	if (!attached)
 		return Refuse(plugin, "Meta_Attach failed");
 	g_Host.Plugins.push_back(plugin);
-	HostPrint("[META] loaded %s (%s %s)", file, PluginName(plugin), plugin->pInfo->version ? plugin->pInfo->version : "");
+	HostPrint("Loaded plugin '%s' successfully", PluginName(plugin));
 	return plugin;
 }
 
@@ -141,7 +198,7 @@ bool HostUnloadPlugin(HostPlugin* plugin, PL_UNLOAD_REASON reason)
 {
 	if (plugin->pInfo->unloadable < PT_ANYTIME)
 	{
-		HostPrint("[META] %s may not be unloaded now", PluginName(plugin));
+		HostPrint("Unload failed for plugin '%s'", PluginName(plugin));
 		return false;
 	}
 	META_DETACH_FN detach = HostSymbolAs<META_DETACH_FN>(plugin->hLibrary, "Meta_Detach");
@@ -152,7 +209,8 @@ bool HostUnloadPlugin(HostPlugin* plugin, PL_UNLOAD_REASON reason)
 	}
 	if (!detached)
 	{
-		HostPrint("[META] %s refused to detach", PluginName(plugin));
+		HostLog("[META] WARNING: dll: Failed to detach plugin '%s'; ", PluginName(plugin));
+		HostPrint("Unload failed for plugin '%s'", PluginName(plugin));
 		return false;
 	}
 	for (size_t i = 0; i < g_Host.Plugins.size(); i++)
@@ -161,7 +219,7 @@ bool HostUnloadPlugin(HostPlugin* plugin, PL_UNLOAD_REASON reason)
 	HostForgetRegistrations(plugin);
 	std::string name = PluginName(plugin);
 	VrlDlClose(plugin->hLibrary);
-	HostPrint("[META] unloaded %s", name.c_str());
+	HostPrint("Unloaded plugin '%s'", name.c_str());
 	delete plugin;
 	return true;
 }
@@ -193,18 +251,26 @@ void HostMetaCommand()
 {
 	const enginefuncs_t& e = g_Host.Engine;
 	const char* sub = e.pfnCmd_Argc() > 1 ? e.pfnCmd_Argv(1) : "";
-	if (strcasecmp(sub, "list") == 0)
+	bool named = e.pfnCmd_Argc() > 2;
+	HostPlugin* plugin = named ? FindPlugin(e.pfnCmd_Argv(2)) : nullptr;
+	bool pluginCommand = strcasecmp(sub, "unload") == 0 || strcasecmp(sub, "pause") == 0 ||
+		strcasecmp(sub, "unpause") == 0;
+	if (!*sub)
+		HostPrint("usage: meta <command> [<arguments>]");
+	else if (strcasecmp(sub, "list") == 0)
 		ListPlugins();
-	else if (strcasecmp(sub, "load") == 0 && e.pfnCmd_Argc() > 2)
+	else if (strcasecmp(sub, "load") == 0 && named)
 		HostLoadPlugin(e.pfnCmd_Argv(2), PT_ANYTIME);
-	else if (strcasecmp(sub, "unload") == 0 && e.pfnCmd_Argc() > 2)
-	{
-		HostPlugin* plugin = FindPlugin(e.pfnCmd_Argv(2));
-		if (plugin)
-			HostUnloadPlugin(plugin, PNL_COMMAND);
-		else
-			HostPrint("[META] no plugin %s", e.pfnCmd_Argv(2));
-	}
+	else if (pluginCommand && named && !plugin)
+		HostPrint("Couldn't find plugin matching '%s'", e.pfnCmd_Argv(2));
+	else if (strcasecmp(sub, "unload") == 0 && plugin)
+		HostUnloadPlugin(plugin, PNL_COMMAND);
+	else if (strcasecmp(sub, "pause") == 0 && plugin)
+		HostPrint(Pause(plugin) ? "Paused plugin '%s'" : "Pause failed for plugin '%s'", PluginName(plugin));
+	else if (strcasecmp(sub, "unpause") == 0 && plugin)
+		HostPrint(HostUnpausePlugin(plugin) ? "Unpaused plugin '%s'" : "Unpause failed for plugin '%s'", PluginName(plugin));
+	else if (named || !pluginCommand)
+		HostPrint("Unrecognized meta command: %s", sub);
 	else
-		HostPrint("usage: meta list | meta load <file> | meta unload <index, name or file>");
+		HostPrint("usage: meta %s <plugin>", sub);
 }

@@ -39,7 +39,7 @@ void RunCommand()
 		return;
 	if (!command->bValid)
 	{
-		HostPrint("[META] the plugin of command \"%s\" is not loaded", command->pszName);
+		HostPrint("[metamod: command '%s' unavailable; plugin unloaded]", command->pszName);
 		return;
 	}
 	CHostCalling calling(command->pOwner);

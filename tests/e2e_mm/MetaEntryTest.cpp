@@ -151,7 +151,7 @@ TEST_F(MetaEntryTest, MetaQueryGivesTheSameRecordForAnyVersion)
 	EXPECT_TRUE(std::regex_match(first->date, std::regex("(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [ 1-3][0-9] [0-9]{4}")))
 		<< first->date;
 	EXPECT_EQ(first->loadable, PT_ANYPAUSE);
-	EXPECT_EQ(first->unloadable, PT_ANYPAUSE);
+	EXPECT_EQ(first->unloadable, PT_ANYTIME);
 }
 
 TEST_F(MetaEntryTest, MetaAttachRefusesNullsAndFillsThreeGetters)

@@ -1,8 +1,9 @@
-// vorlin_mm_win under our Metamod host: loaded from plugins.ini at server
-// start, unloaded and loaded again in the middle of a map with "meta", and
+// vorlin_mm_win under our Metamod host, and with VRL_E2E_METAMOD_P under
+// the real Metamod-P: loaded from plugins.ini at server start, unloaded and
+// loaded again in the middle of a map with "meta", never paused, and
 // nothing left behind by many such cycles. A plugin attached in the middle
 // of a map starts at the next map start; until then every hook only passes
-// the call on.
+// the call on. Both hosts print Metamod-P's console lines.
 
 #include "ShimFixture.h"
 
@@ -74,6 +75,31 @@ protected:
 		m_Sim.ClearRecords();
 		m_Sim.ServerConsole(("meta " + line).c_str());
 	}
+
+	bool LogContains(const std::string& text) const
+	{
+		for (const SimLogLine& line : m_Sim.LogLines())
+			if (line.strText.find(text) != std::string::npos)
+				return true;
+		return false;
+	}
+
+	std::string LogText() const
+	{
+		std::string text;
+		for (const SimLogLine& line : m_Sim.LogLines())
+			text += line.strText;
+		return text;
+	}
+
+	int QueriesOf(int slot) const
+	{
+		int count = 0;
+		for (const SimCvarQuery& query : m_Sim.CvarQueries())
+			if (query.iSlot == slot)
+				count++;
+		return count;
+	}
 };
 
 TEST_F(MetaHostTest, PluginListLoadsThePluginAtServerStart)
@@ -83,7 +109,7 @@ TEST_F(MetaHostTest, PluginListLoadsThePluginAtServerStart)
 	EXPECT_TRUE(m_Sim.HasServerCommand("meta"));
 	Meta("list");
 	EXPECT_TRUE(m_Sim.ConsoleContains("Vorlin")) << m_Sim.ConsoleText();
-	EXPECT_TRUE(m_Sim.ConsoleContains("1 plugins")) << m_Sim.ConsoleText();
+	EXPECT_TRUE(m_Sim.ConsoleContains("1 plugins, 1 running")) << m_Sim.ConsoleText();
 	// Nothing is registered before the first map start.
 	EXPECT_FALSE(m_Sim.HasServerCommand("vorlin"));
 	ASSERT_TRUE(m_Sim.StartMap("de_e2e"));
@@ -104,7 +130,7 @@ TEST_F(MetaHostTest, DetachAndAttachInTheMiddleOfAMap)
 	ASSERT_FALSE(m_Sim.WasSentLastFrame(viewer, target));
 
 	Meta("unload Vorlin");
-	EXPECT_TRUE(m_Sim.ConsoleContains("[META] unloaded Vorlin")) << m_Sim.ConsoleText();
+	EXPECT_TRUE(m_Sim.ConsoleContains("Unloaded plugin 'Vorlin'")) << m_Sim.ConsoleText();
 	ASSERT_FALSE(PluginLoaded());
 
 	// Whatever reaches the host now must not enter the unloaded library.
@@ -112,7 +138,8 @@ TEST_F(MetaHostTest, DetachAndAttachInTheMiddleOfAMap)
 	m_Sim.ClearGameCalls();
 	m_Sim.ServerConsole("vorlin");
 	m_Sim.ServerConsole("vrl_wh 0");
-	EXPECT_EQ(CountConsole("is not loaded"), 2) << m_Sim.ConsoleText();
+	EXPECT_EQ(CountConsole("[metamod: command 'vorlin' unavailable; plugin unloaded]"), 1) << m_Sim.ConsoleText();
+	EXPECT_EQ(CountConsole("[metamod: command 'vrl_wh' unavailable; plugin unloaded]"), 1) << m_Sim.ConsoleText();
 	EXPECT_EQ(m_Sim.ConsoleText().find("[VRL]"), std::string::npos);
 	ASSERT_NE(m_Sim.GetCvar("vorlin_version"), nullptr);
 	EXPECT_STREQ(m_Sim.GetCvar("vorlin_version"), "1.4.1.2b");
@@ -126,12 +153,12 @@ TEST_F(MetaHostTest, DetachAndAttachInTheMiddleOfAMap)
 	m_Sim.DisconnectClient(late);
 	m_Sim.RunFrames(2);
 	Meta("list");
-	EXPECT_TRUE(m_Sim.ConsoleContains("0 plugins")) << m_Sim.ConsoleText();
+	EXPECT_TRUE(m_Sim.ConsoleContains("0 plugins, 0 running")) << m_Sim.ConsoleText();
 
 	// Attached again mid-map: the hooks run, but the core waits for the next
 	// map start.
 	Meta(std::string("load ") + PLUGIN_FILE);
-	EXPECT_TRUE(m_Sim.ConsoleContains("[META] loaded")) << m_Sim.ConsoleText();
+	EXPECT_TRUE(m_Sim.ConsoleContains("Loaded plugin 'Vorlin' successfully")) << m_Sim.ConsoleText();
 	ASSERT_TRUE(PluginLoaded());
 	m_Sim.ClearGameCalls();
 	m_Sim.RunFrames(SWEEP_FRAMES);
@@ -162,12 +189,16 @@ TEST_F(MetaHostTest, LoadAndUnloadRefuseWhatTheyCannotDo)
 		const char* pszLine;
 		const char* pszShown;
 	} cases[] = {
-		{ "load addons/vorlin/vorlin_mm_win.dll", "is loaded already" },
-		{ "load addons/vorlin/missing.dll", "the library does not open" },
-		{ "load dlls/cs.dll", "no Meta_Query" },
-		{ "unload 7", "no plugin 7" },
-		{ "unload nobody", "no plugin nobody" },
-		{ "frobnicate", "usage: meta" },
+#ifndef VRL_E2E_METAMOD_P
+		// Metamod-P under wine takes the path it was given for another file
+		// than the one plugins.ini named, and loads the library a second time.
+		{ "load addons/vorlin/vorlin_mm_win.dll", "Plugin 'Vorlin' already in current list" },
+#endif
+		{ "load addons/vorlin/missing.dll", "Couldn't resolve given path into a file: " },
+		{ "load dlls/cs.dll", "Couldn't load plugin '" },
+		{ "unload 7", "Couldn't find plugin matching '7'" },
+		{ "unload nobody", "Couldn't find plugin matching 'nobody'" },
+		{ "frobnicate", "Unrecognized meta command: frobnicate" },
 	};
 	for (const auto& c : cases)
 	{
@@ -178,6 +209,80 @@ TEST_F(MetaHostTest, LoadAndUnloadRefuseWhatTheyCannotDo)
 	EXPECT_TRUE(PluginLoaded());
 	Meta("unload 1");
 	EXPECT_FALSE(PluginLoaded());
+}
+
+// Metamod tells a plugin of no pause and calls none of its hooks while it is
+// paused, so a paused plugin would miss whoever comes or goes: Vorlin
+// refuses to be paused, and a join and a leave at that time are seen as at
+// any other.
+TEST_F(MetaHostTest, PauseIsRefusedSoAJoinAndALeaveAreSeen)
+{
+	LoadAndStart();
+	int viewer = Join("viewer", TEAM_T);
+	int leaver = Join("leaver", TEAM_CT);
+	m_Sim.RunFrames(2);
+
+	Meta("pause Vorlin");
+	EXPECT_TRUE(m_Sim.ConsoleContains("Pause failed for plugin 'Vorlin'")) << m_Sim.ConsoleText();
+	EXPECT_TRUE(LogContains("Cannot pause plugin 'Vorlin'; not allowed by plugin (allowed=anytime)")) << LogText();
+	int joiner = Join("joiner", TEAM_CT);
+	ASSERT_TRUE(m_Sim.DisconnectClient(leaver));
+	Meta("unpause Vorlin");
+	EXPECT_TRUE(m_Sim.ConsoleContains("Unpause failed for plugin 'Vorlin'")) << m_Sim.ConsoleText();
+	EXPECT_TRUE(LogContains("Cannot unpause plugin 'Vorlin'; not currently paused (status=running)")) << LogText();
+	Meta("list");
+	EXPECT_TRUE(m_Sim.ConsoleContains("1 plugins, 1 running")) << m_Sim.ConsoleText();
+
+	// The joiner is protected and checked; the leaver is asked nothing.
+	m_Sim.ClearRecords();
+	PlaceBehindWall(viewer, joiner);
+	EXPECT_FALSE(m_Sim.WasSentLastFrame(viewer, joiner));
+	EXPECT_FALSE(m_Sim.WasSentLastFrame(joiner, viewer));
+	m_Sim.RunFrames(100);
+	EXPECT_GT(QueriesOf(joiner), 0);
+	EXPECT_EQ(QueriesOf(leaver), 0);
+}
+
+// The host itself, as Metamod-P: a paused plugin's hooks are not called,
+// its commands still run, and it runs again when unpaused or when the map
+// ends.
+TEST_F(MetaHostTest, PausedPluginIsCalledAgainWhenUnpausedOrAtTheMapEnd)
+{
+	LoadAndStart();
+	int a = Join("a");
+	Meta(std::string("load ") + VRL_MM_PROBE);
+	ASSERT_TRUE(m_Sim.ConsoleContains("Loaded plugin 'Probe' successfully")) << m_Sim.ConsoleText();
+	// The probe supersedes every client command it hears.
+	auto gameHears = [&] {
+		m_Sim.ClearGameCalls();
+		m_Sim.ClientCommand(a, "say hello");
+		return CountGameCalls(STANDIN_KIND_DLL, GS_DLL_POS(pfnClientCommand), a) == 1;
+	};
+	EXPECT_FALSE(gameHears());
+
+	Meta("pause Probe");
+	EXPECT_TRUE(m_Sim.ConsoleContains("Paused plugin 'Probe'")) << m_Sim.ConsoleText();
+	EXPECT_TRUE(gameHears());
+	Meta("list");
+	EXPECT_TRUE(m_Sim.ConsoleContains("PAUS")) << m_Sim.ConsoleText();
+	EXPECT_TRUE(m_Sim.ConsoleContains("2 plugins, 1 running")) << m_Sim.ConsoleText();
+	Meta("pause Probe");
+	EXPECT_TRUE(m_Sim.ConsoleContains("Pause failed for plugin 'Probe'")) << m_Sim.ConsoleText();
+	EXPECT_TRUE(LogContains("Not pausing plugin 'Probe'; already paused")) << LogText();
+	m_Sim.ClearRecords();
+	m_Sim.ServerConsole("vrl_probe");
+	EXPECT_TRUE(m_Sim.ConsoleContains("probe command ran")) << m_Sim.ConsoleText();
+
+	Meta("unpause Probe");
+	EXPECT_TRUE(m_Sim.ConsoleContains("Unpaused plugin 'Probe'")) << m_Sim.ConsoleText();
+	EXPECT_FALSE(gameHears());
+
+	Meta("pause Probe");
+	EXPECT_TRUE(gameHears());
+	ASSERT_TRUE(m_Sim.StartMap("de_e2e_next"));
+	EXPECT_FALSE(gameHears());
+	// The probe's faults were meant: the fixture's check of them is not.
+	m_Sim.Unload();
 }
 
 TEST_F(MetaHostTest, ManyCyclesLeaveNoHandlesOrMemoryBehind)
@@ -222,6 +327,7 @@ TEST_F(MetaHostTest, ManyCyclesLeaveNoHandlesOrMemoryBehind)
 	FreeLibrary(sockets);
 }
 
+#ifndef VRL_E2E_METAMOD_P
 // The host itself: a hook that leaves no result and a hook of an entry it
 // does not serve are faults on record; a superseding hook keeps the call
 // from the game and from the plugins after it still hear it.
@@ -237,7 +343,7 @@ TEST_F(MetaHostTest, HostRecordsPluginFaultsAndHonoursSupersede)
 	ASSERT_STREQ(faults(), "");
 
 	Meta(std::string("load ") + VRL_MM_PROBE);
-	ASSERT_TRUE(m_Sim.ConsoleContains("[META] loaded")) << m_Sim.ConsoleText();
+	ASSERT_TRUE(m_Sim.ConsoleContains("Loaded plugin 'Probe' successfully")) << m_Sim.ConsoleText();
 	EXPECT_NE(std::string(faults()).find("Probe hooks enginefuncs_t entry 0, which this host does not serve"), std::string::npos)
 		<< faults();
 	m_Sim.RunFrame();
@@ -253,10 +359,11 @@ TEST_F(MetaHostTest, HostRecordsPluginFaultsAndHonoursSupersede)
 	EXPECT_EQ(CountGameCalls(STANDIN_KIND_DLL, GS_DLL_POS(pfnClientCommand), a), 0);
 
 	Meta("unload Probe");
-	EXPECT_TRUE(m_Sim.ConsoleContains("[META] unloaded Probe")) << m_Sim.ConsoleText();
+	EXPECT_TRUE(m_Sim.ConsoleContains("Unloaded plugin 'Probe'")) << m_Sim.ConsoleText();
 	m_Sim.ClearGameCalls();
 	m_Sim.ClientCommand(a, "say hello");
 	EXPECT_EQ(CountGameCalls(STANDIN_KIND_DLL, GS_DLL_POS(pfnClientCommand), a), 1);
 	// The faults were meant: the fixture's check of them is not.
 	m_Sim.Unload();
 }
+#endif
