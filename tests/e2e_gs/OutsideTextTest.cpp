@@ -84,6 +84,9 @@ void PrintTo(const FallbackCase& c, std::ostream* os)
 	*os << c.pszName;
 }
 
+// Metamod-P writes its own version variable through the engine's direct
+// write as it starts: it runs on no engine that lacks one.
+#ifndef VRL_E2E_METAMOD_P
 class ShimRconFallbackTest : public ShimTest, public ::testing::WithParamInterface<FallbackCase>
 {
 };
@@ -131,3 +134,4 @@ INSTANTIATE_TEST_SUITE_P(Fallback, ShimRconFallbackTest,
 		FallbackCase{ "CarriageReturn", "se\rquit", false },
 		FallbackCase{ "TooLong", std::string(110, 'p'), false }),
 	[](const ::testing::TestParamInfo<FallbackCase>& p) { return std::string(p.param.pszName); });
+#endif

@@ -1,0 +1,36 @@
+# cmake -DMATCH=<vorlin_match.exe> -DRUN=<wine-run.sh> -DSCENARIO=<file.vsc>
+#       -DFRAMES=<n> -DHOST=<metamod.dll> -DGAMEDIR=<its game directory>
+#       -P compare_hosts.cmake
+#
+# Plays the scenario through vorlin_mm_win under our Metamod host and under
+# the real Metamod-P, and fails unless both pass with the same digest of
+# every trace and update answer and the same answer set.
+
+cmake_minimum_required(VERSION 3.25)
+include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/ScriptInput.cmake")
+vrl_require_settings(compare_hosts MATCH RUN SCENARIO FRAMES HOST GAMEDIR)
+
+set(args --quiet --no-audit --digest --frames ${FRAMES} "${SCENARIO}")
+
+function(play label)
+	execute_process(COMMAND "${RUN}" "${MATCH}" ${args} ${ARGN}
+		OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+	if(NOT rc EQUAL 0)
+		message(FATAL_ERROR "${label}: the match failed (exit ${rc}):\n${out}\n${err}")
+	endif()
+	string(REGEX MATCH "answer set [0-9a-f]+" answers "${out}")
+	string(REGEX MATCH "digest [0-9a-f]+ \\([^)]*\\)" digest "${out}")
+	if(answers STREQUAL "" OR digest STREQUAL "")
+		message(FATAL_ERROR "${label}: printed no digest:\n${out}")
+	endif()
+	set(result_${label} "${digest}, ${answers}" PARENT_SCOPE)
+endfunction()
+
+play(ours --metamod)
+# The simulator is no engine module Metamod-P knows by name: said to be a
+# listen server, Metamod-P keeps the engine's newer entries for its plugins.
+play(metamodp --listen-server --shim "${HOST}" --game-dir "${GAMEDIR}")
+if(NOT result_ours STREQUAL result_metamodp)
+	message(FATAL_ERROR "the hosts decide differently:\n  our host:  ${result_ours}\n  Metamod-P: ${result_metamodp}")
+endif()
+message(STATUS "both hosts: ${result_ours}")
