@@ -4,7 +4,6 @@
 #include "CPlayerManager.h"
 #include "CRayTrace.h"
 #include "IServerPlugin.h"
-#include "ServerClock.h"
 #include "Version.h"
 
 #include <stdlib.h>
@@ -59,6 +58,7 @@ void CAntiWallhack::Init(IServerPlugin* plugin)
 	}
 	else
 		ok = false;
+	m_Clock.Reset();
 	if (ok)
 	{
 		m_pflNextInterpQuery = (float*)calloc((size_t)count, sizeof(float));
@@ -129,10 +129,17 @@ void CAntiWallhack::RunFrame()
 	if (m_iResetCursor == 0)
 		m_iResetCursor = highest;
 
+	// A new map: every slot is asked again at once.
+	if (m_Clock.WentBack(m_pPlugin->GetTime()))
+	{
+		for (int i = 0; i <= maxClients; i++)
+			m_pflNextInterpQuery[i] = 0.0f;
+	}
 	for (int i = 1; i <= highest; i++)
 	{
+		// A time that does not compare is not due.
 		float now = m_pPlugin->GetTime();
-		if (!VrlIsDue(now, m_pflNextInterpQuery[i], INTERP_QUERY_INTERVAL))
+		if (!(now > m_pflNextInterpQuery[i]))
 			continue;
 		// The binding ignores a null player, and the slot's timer moves on.
 		m_pPlugin->QueryCvar(g_CPlayerManager.GetPlayerByIndex(i), VRL_INTERP_CVAR, i);

@@ -4,6 +4,7 @@
 #include "CPlayer.h"
 #include "CSubSystem.h"
 #include "CTransmitView.h"
+#include "ServerClock.h"
 
 // Withholds a player from a viewer who cannot see him: up to 17 traces
 // from the viewer's predicted eye to the target's boxes, with a memory of
@@ -16,6 +17,7 @@ public:
 	float m_vecCurrentCorner[3];
 	float* m_pflNextInterpQuery;   // per slot, time of the next interp query
 	int m_iResetCursor;            // highest row not yet reset in this sweep
+	CServerClock m_Clock;          // the query times are forgotten when it goes back
 
 	CAntiWallhack();
 	~CAntiWallhack();

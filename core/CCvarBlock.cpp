@@ -5,7 +5,6 @@
 #include "ClientText.h"
 #include "IServerPlugin.h"
 #include "QuotedLine.h"
-#include "ServerClock.h"
 #include "TextLine.h"
 
 #include <stdlib.h>
@@ -121,6 +120,7 @@ void CCvarBlock::Init(IServerPlugin* plugin)
 	}
 	for (int i = 0; i < slots; i++)
 		m_piPending[i] = -1;
+	m_Clock.Reset();
 }
 
 void CCvarBlock::Unload()
@@ -138,6 +138,12 @@ void CCvarBlock::RunFrame()
 		return;
 
 	const int maxClients = g_CPlayerManager.m_iMaxClients;
+	// A new map: every client's next cycle may start at once.
+	if (m_Clock.WentBack(m_pPlugin->GetTime()))
+	{
+		for (int i = 0; i <= maxClients; i++)
+			m_pflNextCycle[i] = 0.0f;
+	}
 	for (int i = 1; i <= maxClients; i++)
 	{
 		CPlayer* p = &g_CPlayerManager.m_pPlayers[i];
@@ -159,7 +165,7 @@ void CCvarBlock::RunFrame()
 		if (j < 1 || j > maxClients)
 			continue;
 		float now = m_pPlugin->GetTime();
-		bool due = now >= m_pflNextCycle[j] || VrlIsFromEarlierClock(now, m_pflNextCycle[j], CYCLE_INTERVAL);
+		bool due = now >= m_pflNextCycle[j];
 		if (due && m_piPending[j] == -1)
 		{
 			m_piPending[j] = m_iCount - 1;

@@ -2,6 +2,7 @@
 #define VRL_CCVARBLOCK_H
 
 #include "CSubSystem.h"
+#include "ServerClock.h"
 
 enum
 {
@@ -57,6 +58,7 @@ public:
 	int m_iAction;          // 1 kick, 2 announce, other nothing
 	int* m_piPending;       // per slot: next entry to ask, -1 idle
 	float* m_pflNextCycle;  // per slot: time the next cycle may start
+	CServerClock m_Clock;   // the cycle times are forgotten when it goes back
 
 	CCvarBlock();
 	~CCvarBlock();

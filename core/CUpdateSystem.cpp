@@ -1,7 +1,6 @@
 #include "CUpdateSystem.h"
 
 #include "IServerPlugin.h"
-#include "ServerClock.h"
 #include "Socket.h"
 #include "Version.h"
 
@@ -57,8 +56,21 @@ void CUpdateSystem::Init(IServerPlugin* plugin)
 	m_pPlugin = plugin;
 	m_flNextCheck = 0;
 	m_flNextAnnounce = 0;
+	m_Clock.Reset();
 	m_bSocketCreated = false;
 	SetEnabled(false);
+}
+
+float CUpdateSystem::Now()
+{
+	float now = m_pPlugin->GetTime();
+	if (m_Clock.WentBack(now))
+	{
+		m_flNextAnnounce = 0;
+		m_flNextCheck = 0;
+		m_flGiveUp = 0;
+	}
+	return now;
 }
 
 void CUpdateSystem::OnJoinGame(CPlayer* p)
@@ -87,8 +99,8 @@ void CUpdateSystem::RunFrame()
 	if (!IsEnabled() || !m_pPlugin)
 		return;
 	GetHeadRev();
-	float now = m_pPlugin->GetTime();
-	if (m_iHeadRevision > VRL_REVISION && VrlIsDue(now, m_flNextAnnounce, ANNOUNCE_INTERVAL))
+	float now = Now();
+	if (m_iHeadRevision > VRL_REVISION && now > m_flNextAnnounce)
 	{
 		m_pPlugin->HudPrintfAll("[VRL] A new version is available");
 		m_flNextAnnounce = now + ANNOUNCE_INTERVAL;
@@ -100,12 +112,12 @@ void CUpdateSystem::RunFrame()
 // not there yet are taken up again on the next step.
 void CUpdateSystem::GetHeadRev()
 {
-	float now = m_pPlugin->GetTime();
+	float now = Now();
 
 	// A finished exchange (parsed, failed or answered with nothing usable)
 	// is followed by a new one once its time has come.
 	bool finished = m_bClosed || m_bReceived;
-	if (!m_bSocketCreated || (finished && VrlIsDue(now, m_flNextCheck, RECHECK_INTERVAL)))
+	if (!m_bSocketCreated || (finished && now > m_flNextCheck))
 	{
 		Startup();
 		if (!m_bSocketCreated)
@@ -160,7 +172,7 @@ void CUpdateSystem::GetHeadRev()
 			return;
 		}
 	}
-	if (VrlIsDue(now, m_flGiveUp, EXCHANGE_TIMEOUT))
+	if (now > m_flGiveUp)
 		RetryLater(now);
 }
 

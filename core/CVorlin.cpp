@@ -15,7 +15,7 @@ CVorlin g_CVorlin;
 
 CVorlin::CVorlin()
 	: m_pPlugin(0), m_pAntiWallhack(0), m_pAntiNoFlash(0), m_pCvarBlock(0), m_pUpdateSystem(0),
-	  m_pRconLock(0), m_bInited(false), m_flLastFrameTime(0.0f)
+	  m_pRconLock(0), m_bInited(false)
 {
 }
 
@@ -65,10 +65,8 @@ void CVorlin::OnRunFrame()
 	}
 	// A clock that went back started a new map: a flash reported on the
 	// earlier one ends with it.
-	float now = m_pPlugin->GetTime();
-	if (now < m_flLastFrameTime)
+	if (m_Clock.WentBack(m_pPlugin->GetTime()))
 		m_pAntiNoFlash->ClearCache();
-	m_flLastFrameTime = now;
 	m_pAntiWallhack->RunFrame();
 	m_pCvarBlock->RunFrame();
 	m_pRconLock->RunFrame();

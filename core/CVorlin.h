@@ -26,7 +26,7 @@ public:
 	CUpdateSystem m_UpdateSystem;
 	CRconLock m_RconLock;
 	bool m_bInited;  // the rcon snapshot has been taken (first frame)
-	float m_flLastFrameTime; // server time of the last frame; the clock starts again on every map
+	CServerClock m_Clock;   // the frames' server time; it goes back on every new map
 
 	CVorlin();
 

@@ -3,6 +3,7 @@
 
 #include "ShimFixture.h"
 
+#include <map>
 #include <set>
 
 namespace
@@ -107,4 +108,29 @@ TEST_F(ShimMapChangeTest, EveryCheckRunsOnEveryMap)
 		if (HasFailure())
 			return;
 	}
+}
+
+// A map that ran only 0.3 s holds nothing back on the next: within its first
+// frames the next map asks for the interpolation again and runs a whole
+// cvar cycle.
+TEST_F(ShimMapChangeTest, AShortMapHoldsNoTimerBack)
+{
+	SimConfig config = DefaultConfig();
+	config.flFrameTime = 0.01f;
+	Load(config);
+	ASSERT_TRUE(m_Sim.StartMap("de_map0"));
+	int wanda = Join("Wanda", TEAM_T);
+	m_Sim.RunFrames(30);
+	ExpectWholeCycleAndInterp(wanda, "Wanda on the short map");
+
+	m_Sim.ClearRecords();
+	ASSERT_TRUE(m_Sim.StartMap("de_map1"));
+	m_Sim.RunFrames(20);
+	std::map<std::string, int> times;
+	for (const SimCvarQuery& query : m_Sim.CvarQueries())
+		if (query.iSlot == wanda)
+			times[query.strName]++;
+	EXPECT_EQ(times["ex_interp"], 1);
+	for (const char* name : CHECKED)
+		EXPECT_GE(times[name], 1) << name;
 }
