@@ -107,6 +107,12 @@ TEST_F(MetaHostTest, PluginListLoadsThePluginAtServerStart)
 	Load(DefaultConfig());
 	EXPECT_TRUE(PluginLoaded());
 	EXPECT_TRUE(m_Sim.HasServerCommand("meta"));
+#ifdef VRL_E2E_METAMOD_P
+	// Metamod-P took its debug level from config.ini and set its variable
+	// through the engine's numeric write.
+	ASSERT_NE(m_Sim.GetCvar("meta_debug"), nullptr);
+	EXPECT_STREQ(m_Sim.GetCvar("meta_debug"), "1");
+#endif
 	Meta("list");
 	EXPECT_TRUE(m_Sim.ConsoleContains("Vorlin")) << m_Sim.ConsoleText();
 	EXPECT_TRUE(m_Sim.ConsoleContains("1 plugins, 1 running")) << m_Sim.ConsoleText();
