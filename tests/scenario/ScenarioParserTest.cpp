@@ -222,7 +222,7 @@ TEST(ScenarioParserTest, EachBadLineGetsFileLineAndWhat)
 		{ "client C team x", 4, "client: team \"x\" is not a whole number" },
 		{ "client C ping 99999", 4, "client: ping 99999 is out of range (0 to 5000)" },
 		{ "client C interp nan", 4, "client: interp \"nan\" is not a number" },
-		{ "client C colour red", 4, "client: unknown option \"colour\" (team, ping, interp, auth, bot, relay, pos, join, answerdelay, cvar)" },
+		{ "client C colour red", 4, "client: unknown option \"colour\" (team, ping, interp, auth, bot, gamebot, relay, pos, join, answerdelay, cvar)" },
 		{ "client C answerdelay 0", 4, "client: answer delay (frames, or never) 0 is out of range (1 to 100000)" },
 		{ "client C\nclient D", 5, "client 4 of 4, but the server has 3 slots" },
 		// Actions.
