@@ -3,17 +3,18 @@ set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_LIBRARY_ARCHITECTURE i386-linux-gnu)
 
-set(CMAKE_C_COMPILER gcc)
-set(CMAKE_CXX_COMPILER g++)
 # SSE2 arithmetic instead of the x87 unit: floats and doubles round to
 # their own precision at every step, whatever the register allocation, so
 # inlining moves no result and every compiler of the two systems agrees.
 # An engine may call in on a 4-byte aligned stack: functions that keep SSE
 # data on theirs align it themselves.
-set(CMAKE_C_FLAGS_INIT "-m32 -msse2 -mfpmath=sse -mstackrealign")
-set(CMAKE_CXX_FLAGS_INIT "-m32 -msse2 -mfpmath=sse -mstackrealign")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-m32")
+# Part of the compiler command, so every compile and link has them (CMake's
+# own checks included) and CMAKE_<LANG>_FLAGS only add to them.
+set(VRL_ABI_FLAGS -m32 -msse2 -mfpmath=sse -mstackrealign)
+set(CMAKE_C_COMPILER gcc ${VRL_ABI_FLAGS})
+set(CMAKE_CXX_COMPILER g++ ${VRL_ABI_FLAGS})
 # Shared libraries are loaded into a foreign host process: carry the C++
-# runtime inside so that they depend on the C library family only.
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-m32 -static-libgcc -static-libstdc++")
-set(CMAKE_MODULE_LINKER_FLAGS_INIT "-m32 -static-libgcc -static-libstdc++")
+# runtime inside so that they depend on the C library family only
+# (cmake/LinkRuntime.cmake).
+set(VRL_LINK_OPTIONS "")
+set(VRL_SHARED_LINK_OPTIONS -static-libgcc -static-libstdc++)

@@ -2,18 +2,17 @@
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 
-# The posix thread model: GoogleTest needs std::mutex, which the win32 model's
-# libstdc++ lacks. Its winpthread is linked statically like the rest.
-set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
-
 # SSE2 arithmetic instead of the x87 unit, as in the 32-bit Linux build:
 # the same rounding at every step, so both systems compute the same floats.
 # Windows callers keep only 4-byte stack alignment: functions that keep SSE
-# data on the stack align it themselves.
-set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse -mstackrealign")
-set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse -mstackrealign")
+# data on the stack align it themselves. Part of the compiler command, so
+# every compile and link has them and CMAKE_<LANG>_FLAGS only add to them.
+set(VRL_ABI_FLAGS -msse2 -mfpmath=sse -mstackrealign)
+# The posix thread model: GoogleTest needs std::mutex, which the win32 model's
+# libstdc++ lacks. Its winpthread is linked statically like the rest.
+set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix ${VRL_ABI_FLAGS})
+set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix ${VRL_ABI_FLAGS})
+set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
@@ -22,12 +21,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Everything static, so that programs and DLLs need no MinGW runtime DLL
-# (libgcc_s, libstdc++, libwinpthread) beside them.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# (libgcc_s, libstdc++, libwinpthread) beside them (cmake/LinkRuntime.cmake).
 # --enable-stdcall-fixup: resolve undecorated names in .def files to their
 # @N stdcall symbols without a warning for each.
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -Wl,--enable-stdcall-fixup")
-set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -Wl,--enable-stdcall-fixup")
+set(VRL_LINK_OPTIONS -static -static-libgcc -static-libstdc++)
+set(VRL_SHARED_LINK_OPTIONS -Wl,--enable-stdcall-fixup)
 
 # Test programs (and try_run) go through wine with a prefix in the build tree.
 set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/../tools/wine-run.sh")

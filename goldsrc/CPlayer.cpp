@@ -23,8 +23,9 @@ void CPlayer::Init(void* edict)
 	m_pvecMaxs = e->v.maxs;
 	m_pvecMins = e->v.mins;
 	m_pvecVelocity = e->v.velocity;
-	// No auth id from the engine reads as an empty one: neither bot nor relay.
-	const char* authId = g_engfuncs.pfnGetPlayerAuthId(e);
+	// No auth id from the engine, or an engine without the entry, reads as
+	// an empty one: neither bot nor relay.
+	const char* authId = g_engfuncs.pfnGetPlayerAuthId ? g_engfuncs.pfnGetPlayerAuthId(e) : 0;
 	m_pszAuthId = authId ? const_cast<char*>(authId) : s_szNoAuthId;
 	ReloadNickName();
 	m_flInterp = 0.0f;
@@ -75,7 +76,7 @@ int CPlayer::GetPlayerId()
 
 void CPlayer::QueryPlayerCvar(const char* name)
 {
-	g_engfuncs.pfnQueryClientCvarValue2(m_pEdict, name, 0);
+	g_CServerPlugin.QueryCvar(this, name, 0);
 }
 
 bool CPlayer::IsSpec()

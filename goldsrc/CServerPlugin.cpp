@@ -74,6 +74,19 @@ const char* CServerPlugin::GetArgs()
 	return args ? args : "";
 }
 
+// An older engine's table ends before the newer entries; what needs one of
+// them stays off, and the console says so once.
+static void TellMissingEntries(CServerPlugin* plugin)
+{
+	if (!g_engfuncs.pfnQueryClientCvarValue2)
+	{
+		g_CVorlin.m_CvarBlock.SetEnabled(false);
+		plugin->PrintfConsole("[VRL] the engine has no pfnQueryClientCvarValue2 (too old): CvarCheck off, ex_interp not asked");
+	}
+	if (!g_engfuncs.pfnGetPlayerAuthId)
+		plugin->PrintfConsole("[VRL] the engine has no pfnGetPlayerAuthId (too old): bots and relays count as players");
+}
+
 void CServerPlugin::Init()
 {
 	if (loaded)
@@ -86,6 +99,7 @@ void CServerPlugin::Init()
 		PrintfConsole("[VRL] out of memory for the cvar queries: no answer is taken");
 	CMessageSystem::Reset();
 	g_CVorlin.Init(this);
+	TellMissingEntries(this);
 	loaded = true;
 }
 
@@ -97,6 +111,12 @@ float CServerPlugin::GetTime()
 void CServerPlugin::QueryCvar(CPlayer* p, const char* name, int requestId)
 {
 	if (!p || !p->m_bInUse || !p->m_pEdict)
+		return;
+	// The engine writes a query into the client's channel without asking
+	// whether it has one, and a fake client has none: the server would stop.
+	// The engine's mark of a fake client is its auth id "BOT"; a bot never
+	// answers, so no decision changes.
+	if (p->m_bIsBot || !g_engfuncs.pfnQueryClientCvarValue2)
 		return;
 	g_engfuncs.pfnQueryClientCvarValue2(p->m_pEdict, name, requestId);
 	s_Queries.Asked(p->m_iIndex, name, requestId);

@@ -76,24 +76,16 @@ void CServerPlugin::QueryCvar(CPlayer* p, const char* name, int requestId)
 }
 
 // Client text reaches the chat line through the core's announcements. The
-// game's chat message reads its text as a format and a leading '#' as a
-// localisation key, so every '%' goes doubled and a leading '#' behind a
-// blank: the players see the text as formatted.
+// client shows the game's chat message as the one argument of "%s", so a
+// '%' goes as it is; only a text beginning with '#' is looked up as a
+// localisation key, so a leading '#' goes behind a blank.
 static void LiteralChatText(char* out, int size, const char* text)
 {
 	int len = 0;
 	if (text[0] == '#' && len < size - 1)
 		out[len++] = ' ';
 	for (const char* s = text; *s && len < size - 1; s++)
-	{
-		if (*s == '%')
-		{
-			if (len + 2 > size - 1)
-				break;
-			out[len++] = '%';
-		}
 		out[len++] = *s;
-	}
 	out[len] = '\0';
 }
 
@@ -106,7 +98,7 @@ void CServerPlugin::HudPrintfAll(const char* fmt, ...)
 	va_end(ap);
 	if (!engine || !gpGlobals)
 		return;
-	char text[2 * VRL_TEXT_SIZE];
+	char text[VRL_TEXT_SIZE + 1];
 	LiteralChatText(text, sizeof(text), buf);
 	CRecipientFilter filter;
 	filter.AddAllPlayers();

@@ -28,6 +28,14 @@ public:
 	{
 		MAX_COMMANDS = 9, // the core registers exactly nine
 	};
+	// The loader that holds the library. Both entries share every global,
+	// so a load through the other one is refused until this one unloads.
+	enum
+	{
+		LOADER_NONE,
+		LOADER_METAMOD,
+		LOADER_SERVER_PLUGIN,
+	};
 
 	// IServerPlugin
 	VRL_SERVER_PLUGIN_OVERRIDES
@@ -98,6 +106,7 @@ public:
 	int m_iFlashMaxAlphaOffset;
 	CVSPCallback m_VSPCallback;
 	bool m_bMetamod;
+	int m_iLoader;
 	// The queries sent and not answered yet, by the engine's cookie.
 	CPendingQueries m_Queries;
 
@@ -112,6 +121,9 @@ private:
 };
 
 extern CServerPlugin g_CServerPlugin;
+
+// Why a load through the second entry is refused.
+#define VRL_OTHER_LOADER_TEXT "Vorlin is already loaded through the other loader"
 
 // The version variable, registered by either load.
 extern ConVar g_VersionVar;

@@ -123,6 +123,8 @@ void CServerPlugin::OnClientDisconnect(edict_t* edict)
 	if (!s_bStarted)
 		return;
 	g_CServerPlugin.m_Queries.ForgetSlot(IndexOf(edict));
+	// The slot's flash and check state end with its player.
+	g_CVorlin.OnLeaveGame(PlayerOf(edict));
 	g_CPlayerManager.OnClientDisconnect(edict);
 }
 
@@ -147,6 +149,8 @@ void CServerPlugin::hooked_ClientPutInServer(edict_t* edict, const char* name)
 	if (edict && s_bStarted)
 	{
 		g_CPlayerManager.OnClientPutInServer(edict);
+		// A newcomer starts unflashed, whatever his slot's last player left.
+		g_CVorlin.OnJoinGame(PlayerOf(edict));
 		IServerNetworkable* networkable = edict->GetNetworkable();
 		if (networkable)
 			g_CServerPlugin.HookEntity(IndexOf(edict), networkable->GetBaseEntity());

@@ -57,6 +57,12 @@ struct InterfaceRow
 
 bool CServerPlugin::Load(SourceMM::PluginId id, SourceMM::ISmmAPI* ismm, char* error, size_t maxlen, bool late)
 {
+	if (m_iLoader == LOADER_SERVER_PLUGIN)
+	{
+		if (error && maxlen)
+			ismm->Format(error, maxlen, "%s", VRL_OTHER_LOADER_TEXT);
+		return false;
+	}
 	g_SMAPI = ismm;
 	g_SHPtr = static_cast<SourceHook::ISourceHook*>(ismm->MetaFactory(MMIFACE_SOURCEHOOK, nullptr, nullptr));
 	g_PLAPI = this;
@@ -112,6 +118,7 @@ bool CServerPlugin::Load(SourceMM::PluginId id, SourceMM::ISmmAPI* ismm, char* e
 		Init();
 
 	m_bMetamod = true;
+	m_iLoader = LOADER_METAMOD;
 	return true;
 }
 
@@ -119,6 +126,9 @@ bool CServerPlugin::Unload(char* error, size_t maxlen)
 {
 	UnloadHooks();
 	WithdrawAll();
+	// Nothing registers through the host any more.
+	m_bMetamod = false;
+	m_iLoader = LOADER_NONE;
 	return true;
 }
 

@@ -36,6 +36,11 @@ static const int s_CheckOrder[] = { 1, 0, 2, 3, 4, 5, 6, 7, 8 };
 
 bool CVSPCallback::Load(CreateInterfaceFn interfaceFactory, CreateInterfaceFn gameServerFactory)
 {
+	if (g_CServerPlugin.m_iLoader == CServerPlugin::LOADER_METAMOD)
+	{
+		g_CServerPlugin.PrintfConsole("[VRL] %s", VRL_OTHER_LOADER_TEXT);
+		return false;
+	}
 	g_PLID = 0;
 	g_SHPtr = s_SHPtr;
 	for (const VspInterfaceRow& row : s_Rows)
@@ -73,6 +78,7 @@ bool CVSPCallback::Load(CreateInterfaceFn interfaceFactory, CreateInterfaceFn ga
 	g_CServerPlugin.RegisterVersionVar();
 	g_CServerPlugin.AddBlindListener();
 	g_CServerPlugin.LoadHook_PutIn();
+	g_CServerPlugin.m_iLoader = CServerPlugin::LOADER_SERVER_PLUGIN;
 	return true;
 }
 
@@ -80,6 +86,7 @@ void CVSPCallback::Unload()
 {
 	g_CServerPlugin.UnLoadHook_PutIn();
 	g_CServerPlugin.WithdrawAll();
+	g_CServerPlugin.m_iLoader = CServerPlugin::LOADER_NONE;
 }
 
 void CVSPCallback::Pause()

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the five builds (host and linux32 with ASan+UBSan, linux32, the
 # fuzz targets, win32 under wine) into build/<name>, runs all tests of each
-# (each fuzz target for 30 s after its stored corpus), prints a summary and
-# fails when any build fails, any test fails or a build runs no test.
+# (each fuzz target for 30 s after its stored corpus), checks that each
+# build takes a user's own flags (tools/check-user-flags.sh), prints a
+# summary and fails when any build fails, any test fails or a build runs no
+# test.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -73,6 +75,15 @@ for name in "${builds[@]}"; do
 	total_passed=$((total_passed + passed))
 	total_failed=$((total_failed + failed))
 done
+
+# A user's own compiler and linker flags add to each toolchain's.
+echo "==== user flags"
+if tools/check-user-flags.sh "${builds[@]}"; then
+	summary+=("user flags: ok in every build")
+else
+	summary+=("user flags: FAILED")
+	total_failed=$((total_failed + 1))
+fi
 
 echo
 echo "==== summary"

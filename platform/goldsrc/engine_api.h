@@ -62,6 +62,7 @@ enum
 	MSG_BROADCAST = 0,
 	MSG_ONE = 1,
 	MSG_ALL = 2,
+	MSG_ONE_UNRELIABLE = 8,
 };
 
 // User message numbers of the games served; fixed, not looked up by name.
@@ -85,6 +86,8 @@ enum
 };
 
 // Entity flags, solidity and dead states.
+#define FL_CLIENT (1 << 3)
+#define FL_FAKECLIENT (1 << 13) // set by pfnCreateFakeClient; the game may clear it
 #define FL_SPECTATOR (1 << 26)
 enum
 {

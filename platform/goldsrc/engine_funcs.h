@@ -117,7 +117,7 @@ struct enginefuncs_t
 	GsEngineReserved pfnEngineReserved100; // 100
 	GsEngineReserved pfnEngineReserved101; // 101
 	GsEngineReserved pfnEngineReserved102; // 102
-	GsEngineReserved pfnEngineReserved103; // 103
+	edict_t* (*pfnCreateFakeClient)(const char* netname); // 103: a client slot without a connection, or null
 	GsEngineReserved pfnEngineReserved104; // 104
 	GsEngineReserved pfnEngineReserved105; // 105
 	char* (*pfnGetInfoKeyBuffer)(edict_t* e); // 106: null gives the local info, the world the server info, a client his user info
@@ -169,7 +169,7 @@ struct enginefuncs_t
 	GsEngineReserved pfnEngineReserved152; // 152
 	GsEngineReserved pfnEngineReserved153; // 153
 	GsEngineReserved pfnEngineReserved154; // 154
-	GsEngineReserved pfnEngineReserved155; // 155
+	void (*pfnQueryClientCvarValue)(const edict_t* player, const char* cvarName); // 155: answered later through pfnCvarValue
 	void (*pfnQueryClientCvarValue2)(const edict_t* player, const char* cvarName, int requestID); // 156: answered later through pfnCvarValue2
 };
 

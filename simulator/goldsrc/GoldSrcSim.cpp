@@ -58,6 +58,7 @@ void CGoldSrcSim::Reset()
 	m_Clients.clear();
 	m_PrivateOwned.clear();
 	m_iNextUserId = 1;
+	m_iGameBotSlot = 0;
 	m_bMapRunning = false;
 	m_iMapCount = 0;
 	m_iFrame = 0;
@@ -155,6 +156,13 @@ bool CGoldSrcSim::Load(const SimConfig& config)
 	if (!m_Config.bDirectCvarWrite)
 		m_OwnFuncs.pfnCVarSetString = nullptr;
 	m_EngineTable = m_OwnFuncs;
+	if (m_Config.iEngineEntries < GS_ENGINE_FUNCS_COUNT)
+	{
+		static_assert(sizeof(enginefuncs_t) == GS_ENGINE_FUNCS_COUNT * sizeof(void*), "one pointer per entry");
+		size_t first = m_Config.iEngineEntries > 0 ? static_cast<size_t>(m_Config.iEngineEntries) : 0;
+		memset(reinterpret_cast<char*>(&m_EngineTable) + first * sizeof(void*), 0,
+			(GS_ENGINE_FUNCS_COUNT - first) * sizeof(void*));
+	}
 	g_pGoldSrcSim = this;
 
 	m_pLibrary = VrlDlOpen(m_Config.strGameLibrary.c_str());

@@ -37,6 +37,10 @@ struct SimConfig
 	int iCvarAnswerDelay = 1;      // frames until a client answers a cvar query (at least 1)
 	bool bPackForBots = false;     // the engine sends no updates to fake clients
 	bool bDirectCvarWrite = true;  // the table has pfnCVarSetString; else the entry is null
+	// The table an older engine gives: entries from this position on are
+	// null (Metamod-P hands its plugins such a table from 143 on when it
+	// takes the engine for an old one).
+	int iEngineEntries = GS_ENGINE_FUNCS_COUNT;
 	// The engine asks client by client, every entity for one client before
 	// the next; true asks entity by entity across the clients instead.
 	bool bUpdatesByEntity = false;
@@ -207,11 +211,21 @@ public:
 	void SetTime(float time);
 
 	// Clients. Connect: a free slot (slot 0: the lowest), pfnClientConnect,
-	// the "player" entity, pfnClientPutInServer (when enter). Returns the
-	// slot, or 0 when full, refused or the slot is taken. Auth ids: "BOT"
-	// for bots, "HLTV" for relays, any other text as given; null: the engine
-	// reports no auth id for the client.
+	// the "player" entity, pfnClientPutInServer (when enter), all through
+	// the game table the engine holds. Returns the slot, or 0 when full,
+	// refused or the slot is taken. Auth ids: "HLTV" for relays, any other
+	// text as given; null: the engine reports no auth id for the client.
+	// "BOT" makes a fake client as pfnCreateFakeClient does (FL_FAKECLIENT,
+	// no connection), which then joins through the game table as a bot
+	// plugin has it join.
 	int ConnectClient(const char* name, const char* authId = "STEAM_0:0:1001", int slot = 0, bool enter = true);
+	// A bot the game makes itself: the stand-in mod calls pfnCreateFakeClient
+	// and then its own connect and put-in-server functions, past the game
+	// table. The slot wanted (0: the lowest free); returns the slot, or 0.
+	int AddGameBot(const char* name, int slot = 0);
+	// A client made by pfnCreateFakeClient: it has no connection, and the
+	// engine stops on a cvar query or a message for one client sent to it.
+	bool IsFakeClient(int slot) const;
 	bool EnterClient(int slot);
 	// pfnClientDisconnect, then the entity and its private data are freed.
 	bool DisconnectClient(int slot);
@@ -369,6 +383,7 @@ private:
 		int iBox;
 		char szAuthId[64];
 		bool bNoAuthId;       // the engine reports null instead of szAuthId
+		bool bFake;           // made by pfnCreateFakeClient: no connection
 		int iAnswerDelay;     // frames; 0: the configured delay
 		string_t iNameString; // the slot's name in the string base; 0: none yet
 		char szName[64];
@@ -384,6 +399,7 @@ private:
 		int iRequestId;
 		std::string strName;
 		std::string strValue;
+		bool bWithId;         // asked by pfnQueryClientCvarValue2, else by pfnQueryClientCvarValue
 	};
 
 	struct CvarNode
@@ -413,6 +429,7 @@ private:
 		StandinFlashFn pfnFlash;
 		StandinEngineTableFn pfnEngineTable;
 		StandinHideFn pfnHide;
+		StandinAddBotFn pfnAddBot;
 	};
 
 	void Reset();
@@ -427,6 +444,7 @@ private:
 	int CreateNamed(const char* className, int index);
 	void ClearWorld();
 	void SyncPlayerBox(int slot);
+	void PrepareClient(int slot, const char* name, const char* authId);
 	void DropClient(int slot);
 	void ActivateClient(int slot);
 	void WriteNetName(int slot);
@@ -465,7 +483,8 @@ private:
 	void EngGetPlayerStats(const edict_t* edict, int* ping, int* loss);
 	void EngAddServerCommand(const char* name, void (*handler)());
 	const char* EngAuthId(edict_t* edict);
-	void EngQueryCvar(const edict_t* edict, const char* name, int requestId);
+	void EngQueryCvar(const edict_t* edict, const char* name, int requestId, bool withId);
+	edict_t* EngCreateFakeClient(const char* name);
 	int EngUserId(edict_t* edict);
 	void FillInfoBuffers();
 	char* EngInfoKeyBuffer(edict_t* edict);
@@ -497,6 +516,7 @@ private:
 	std::vector<void*> m_PrivateOwned; // private data the engine allocated, by entity
 	cvar_t* m_pCvarList;
 	int m_iNextUserId;
+	int m_iGameBotSlot;   // the slot pfnCreateFakeClient takes for AddGameBot; 0: the lowest
 
 	bool m_bMapRunning;
 	int m_iMapCount;

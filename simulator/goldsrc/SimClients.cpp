@@ -57,30 +57,23 @@ int CGoldSrcSim::FindSlotByUserId(int userId) const
 	return 0;
 }
 
-int CGoldSrcSim::ConnectClient(const char* name, const char* authId, int slot, bool enter)
+bool CGoldSrcSim::IsFakeClient(int slot) const
 {
-	if (!m_pLibrary)
-		return 0;
-	if (slot == 0)
-	{
-		for (int i = 1; i <= m_Config.iMaxClients; i++)
-			if (!m_Clients[i].bConnected)
-			{
-				slot = i;
-				break;
-			}
-		if (slot == 0)
-			return 0;
-	}
-	Client* client = ClientAt(slot);
-	if (!client || client->bConnected)
-		return 0;
+	const Client* client = ClientAt(slot);
+	return client && client->bConnected && client->bFake;
+}
 
+// A fresh client in the slot and a fresh "player" edict for it, as the
+// engine sets both up before the game hears of the client.
+void CGoldSrcSim::PrepareClient(int slot, const char* name, const char* authId)
+{
+	Client* client = ClientAt(slot);
 	std::map<std::string, std::string> cvars = m_DefaultClientCvars;
 	client->Cvars.swap(cvars);
 	CopyText(client->szName, sizeof(client->szName), name);
 	CopyText(client->szAuthId, sizeof(client->szAuthId), authId);
 	client->bNoAuthId = authId == nullptr;
+	client->bFake = authId && strcmp(authId, "BOT") == 0;
 	snprintf(client->szInfo, sizeof(client->szInfo), "\\name\\%s", client->szName);
 	client->iUserId = m_iNextUserId++;
 	client->iPing = 0;
@@ -105,6 +98,30 @@ int CGoldSrcSim::ConnectClient(const char* name, const char* authId, int slot, b
 	edict->v.solid = SOLID_SLIDEBOX;
 	edict->v.deadflag = DEAD_NO;
 	edict->v.health = 100.0f;
+	if (client->bFake)
+		edict->v.flags = FL_FAKECLIENT | FL_CLIENT;
+}
+
+int CGoldSrcSim::ConnectClient(const char* name, const char* authId, int slot, bool enter)
+{
+	if (!m_pLibrary)
+		return 0;
+	if (slot == 0)
+	{
+		for (int i = 1; i <= m_Config.iMaxClients; i++)
+			if (!m_Clients[i].bConnected)
+			{
+				slot = i;
+				break;
+			}
+		if (slot == 0)
+			return 0;
+	}
+	Client* client = ClientAt(slot);
+	if (!client || client->bConnected)
+		return 0;
+	PrepareClient(slot, name, authId);
+	edict_t* edict = EdictAt(slot);
 
 	char address[32];
 	snprintf(address, sizeof(address), "10.0.0.%d:27005", slot);
@@ -127,6 +144,45 @@ int CGoldSrcSim::ConnectClient(const char* name, const char* authId, int slot, b
 	if (enter)
 		EnterClient(slot);
 	return slot;
+}
+
+// As the engine's pfnCreateFakeClient: the client is connected and in the
+// game at once, and the game is told nothing; whoever asked for it calls the
+// game's connect and put-in-server functions.
+edict_t* CGoldSrcSim::EngCreateFakeClient(const char* name)
+{
+	int slot = 0;
+	if (m_iGameBotSlot >= 1 && m_iGameBotSlot <= m_Config.iMaxClients && !m_Clients[m_iGameBotSlot].bConnected)
+		slot = m_iGameBotSlot;
+	for (int i = 1; slot == 0 && i <= m_Config.iMaxClients; i++)
+		if (!m_Clients[i].bConnected)
+			slot = i;
+	if (slot == 0)
+		return nullptr;
+	PrepareClient(slot, name, "BOT");
+	Client* client = ClientAt(slot);
+	client->bConnected = true;
+	client->bInGame = true;
+	SyncPlayerBox(slot);
+	return EdictAt(slot);
+}
+
+int CGoldSrcSim::AddGameBot(const char* name, int slot)
+{
+	if (!m_pLibrary || !HasStandin())
+		return 0;
+	if (slot != 0 && (slot < 1 || slot > m_Config.iMaxClients || m_Clients[slot].bConnected))
+		return 0;
+	m_iGameBotSlot = slot;
+	int index;
+	{
+		CSimGameCall call(m_pWatch);
+		index = m_Standin.pfnAddBot(name ? name : "");
+	}
+	m_iGameBotSlot = 0;
+	if (index < 1 || (slot != 0 && index != slot))
+		return 0;
+	return index;
 }
 
 bool CGoldSrcSim::EnterClient(int slot)
@@ -180,6 +236,7 @@ void CGoldSrcSim::DropClient(int slot)
 		ErrorOnce("game table has no pfnClientDisconnect");
 	client->bConnected = false;
 	client->bInGame = false;
+	client->bFake = false;
 	client->Cvars.clear();
 	SyncPlayerBox(slot);
 	FreePrivate(slot, true);
@@ -378,30 +435,36 @@ void CGoldSrcSim::InjectCvarAnswer(int slot, int requestId, const char* name, co
 {
 	if (!IsConnected(slot))
 		return;
-	m_PendingAnswers.push_back({ m_iFrame + 1, slot, m_Clients[slot].iUserId, requestId, name ? name : "", value ? value : "" });
+	m_PendingAnswers.push_back({ m_iFrame + 1, slot, m_Clients[slot].iUserId, requestId, name ? name : "", value ? value : "", true });
 }
 
-// Bots have no connection and never answer; everybody else answers on a
-// later frame, "Bad CVAR request" for a variable the client lacks.
-void CGoldSrcSim::EngQueryCvar(const edict_t* edict, const char* name, int requestId)
+// A client answers on a later frame, "Bad CVAR request" for a variable it
+// lacks. The engine writes the query into the client's channel without
+// asking whether it has one: a fake client has none, and the server stops.
+void CGoldSrcSim::EngQueryCvar(const edict_t* edict, const char* name, int requestId, bool withId)
 {
+	const char* entry = withId ? "pfnQueryClientCvarValue2" : "pfnQueryClientCvarValue";
 	int slot = IndexOf(edict);
 	std::string cvarName = name ? name : "";
 	m_CvarQueries.push_back({ m_iFrame, slot, requestId, cvarName });
 	if (!IsConnected(slot))
 	{
-		Print("QueryClientCvarValue2: not a client\n");
+		Print(std::string(entry + 3) + ": not a client\n");
 		return;
 	}
 	const Client& client = m_Clients[slot];
-	if (strcmp(client.szAuthId, "BOT") == 0)
+	if (client.bFake)
+	{
+		Error(std::string(entry) + " for " + cvarName + " to fake client " + std::to_string(slot) +
+			": SZ_GetSpace: tried to write to an uninitialized sizebuf_t");
 		return;
+	}
 	auto found = client.Cvars.find(cvarName);
 	if (client.iAnswerDelay == SIM_NEVER_ANSWERS)
 		return;
 	std::string value = found != client.Cvars.end() ? found->second : std::string(BAD_CVAR_REQUEST);
 	int delay = client.iAnswerDelay > 0 ? client.iAnswerDelay : m_Config.iCvarAnswerDelay;
-	m_PendingAnswers.push_back({ m_iFrame + delay, slot, client.iUserId, requestId, cvarName, value });
+	m_PendingAnswers.push_back({ m_iFrame + delay, slot, client.iUserId, requestId, cvarName, value, withId });
 }
 
 void CGoldSrcSim::DeliverAnswers()
@@ -419,9 +482,9 @@ void CGoldSrcSim::DeliverAnswers()
 		m_CvarAnswers.push_back({ m_iFrame, answer.iSlot, answer.iRequestId, answer.strName, answer.strValue });
 		edict_t* edict = EdictAt(answer.iSlot);
 		CSimGameCall call(m_pWatch);
-		if (m_NewDll.pfnCvarValue2)
+		if (answer.bWithId && m_NewDll.pfnCvarValue2)
 			m_NewDll.pfnCvarValue2(edict, answer.iRequestId, answer.strName.c_str(), answer.strValue.c_str());
-		else if (m_NewDll.pfnCvarValue)
+		else if (!answer.bWithId && m_NewDll.pfnCvarValue)
 			m_NewDll.pfnCvarValue(edict, answer.strValue.c_str());
 	}
 }
@@ -435,7 +498,7 @@ void CGoldSrcSim::SendClientUpdates()
 	{
 		if (!IsInGame(viewer))
 			continue;
-		if (!m_Config.bPackForBots && strcmp(m_Clients[viewer].szAuthId, "BOT") == 0)
+		if (!m_Config.bPackForBots && m_Clients[viewer].bFake)
 			continue;
 		SimPackRecord record;
 		record.iFrame = m_iFrame;

@@ -248,9 +248,19 @@ const char* CSimEngine::GetPlayerAuthId(edict_t* edict)
 	return SIM.EngAuthId(edict);
 }
 
+edict_t* CSimEngine::CreateFakeClient(const char* netname)
+{
+	return SIM.EngCreateFakeClient(netname);
+}
+
+void CSimEngine::QueryClientCvarValue(const edict_t* edict, const char* name)
+{
+	SIM.EngQueryCvar(edict, name, 0, false);
+}
+
 void CSimEngine::QueryClientCvarValue2(const edict_t* edict, const char* name, int requestId)
 {
-	SIM.EngQueryCvar(edict, name, requestId);
+	SIM.EngQueryCvar(edict, name, requestId, true);
 }
 
 void CSimEngine::ReportError(const std::string& text)
@@ -297,6 +307,8 @@ void CSimEngine::FillTable(enginefuncs_t* table)
 	table->pfnIsDedicatedServer = IsDedicatedServer;
 	table->pfnGetPlayerStats = GetPlayerStats;
 	table->pfnAddServerCommand = AddServerCommand;
+	table->pfnCreateFakeClient = CreateFakeClient;
 	table->pfnGetPlayerAuthId = GetPlayerAuthId;
+	table->pfnQueryClientCvarValue = QueryClientCvarValue;
 	table->pfnQueryClientCvarValue2 = QueryClientCvarValue2;
 }

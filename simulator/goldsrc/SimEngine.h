@@ -51,6 +51,8 @@ struct CSimEngine
 	static void GetPlayerStats(const edict_t* edict, int* ping, int* loss);
 	static void AddServerCommand(const char* name, void (*handler)());
 	static const char* GetPlayerAuthId(edict_t* edict);
+	static edict_t* CreateFakeClient(const char* netname);
+	static void QueryClientCvarValue(const edict_t* edict, const char* name);
 	static void QueryClientCvarValue2(const edict_t* edict, const char* name, int requestId);
 };
 

@@ -65,6 +65,10 @@ void CGoldSrcSim::EngMessageBegin(int dest, int type, const float* origin, edict
 	}
 	if (dest == MSG_ONE && !receiver)
 		Error("pfnMessageBegin: MSG_ONE without a receiver (message " + std::to_string(type) + ")");
+	// A message for one client goes into his channel, which a fake client lacks.
+	if ((dest == MSG_ONE || dest == MSG_ONE_UNRELIABLE) && receiver && IsFakeClient(IndexOf(receiver)))
+		Error("pfnMessageBegin: message " + std::to_string(type) + " for one client to fake client " +
+			std::to_string(IndexOf(receiver)) + ": SZ_GetSpace: tried to write to an uninitialized sizebuf_t");
 	m_bMessageOpen = true;
 	m_CurrentMessage = SimUserMessage();
 	m_CurrentMessage.iFrame = m_iFrame;

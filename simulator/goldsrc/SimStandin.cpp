@@ -42,8 +42,9 @@ void CGoldSrcSim::BindStandin()
 	Bind(library, "standin_flash", &m_Standin.pfnFlash);
 	Bind(library, "standin_engine_table", &m_Standin.pfnEngineTable);
 	Bind(library, "standin_hide", &m_Standin.pfnHide);
+	Bind(library, "standin_add_bot", &m_Standin.pfnAddBot);
 	bool complete = m_Standin.pfnName && m_Standin.pfnCallCount && m_Standin.pfnCall && m_Standin.pfnEntryCount && m_Standin.pfnClear
-		&& m_Standin.pfnSetTeam && m_Standin.pfnGetTeam && m_Standin.pfnFlash && m_Standin.pfnEngineTable && m_Standin.pfnHide;
+		&& m_Standin.pfnSetTeam && m_Standin.pfnGetTeam && m_Standin.pfnFlash && m_Standin.pfnEngineTable && m_Standin.pfnHide && m_Standin.pfnAddBot;
 	if (!complete)
 	{
 		if (!m_Config.strStandinLibrary.empty())

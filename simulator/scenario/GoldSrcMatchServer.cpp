@@ -39,6 +39,7 @@ public:
 		config.flFrameTime = options.flFrameTime;
 		config.iCvarAnswerDelay = options.iAnswerDelay;
 		config.bUpdatesByEntity = options.bUpdatesByEntity;
+		config.iEngineEntries = options.iEngineEntries;
 		config.bDedicated = !options.bListenServer;
 		// A bot's client is asked about too, so what the library decides for it shows.
 		config.bPackForBots = true;
@@ -70,7 +71,9 @@ public:
 
 	bool Join(int slot, const ScenarioClient& client, const float* pos) override
 	{
-		if (m_Sim.ConnectClient(client.strName.c_str(), client.strAuthId.c_str(), slot, true) != slot)
+		int joined = client.bGameBot ? m_Sim.AddGameBot(client.strName.c_str(), slot)
+									  : m_Sim.ConnectClient(client.strName.c_str(), client.strAuthId.c_str(), slot, true);
+		if (joined != slot)
 			return false;
 		m_Sim.SetTeam(slot, client.iTeam);
 		m_Sim.SetPing(slot, client.iPing);

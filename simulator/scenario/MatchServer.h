@@ -36,6 +36,7 @@ struct MatchServerOptions
 	float flFrameTime = 0.0f;
 	int iAnswerDelay = 1;
 	bool bUpdatesByEntity = false; // GoldSrc: ask entity by entity across the clients
+	int iEngineEntries = SCENARIO_ENGINE_ENTRIES; // GoldSrc: entries from this one on are null
 	bool bListenServer = false;    // GoldSrc: the engine says it is no dedicated server
 };
 
@@ -108,6 +109,7 @@ public:
 	virtual bool IsConnected(int slot) const = 0;
 	virtual bool IsInGame(int slot) const = 0;
 	// Connects the client into slot at pos, standing still; false when refused.
+	// On GoldSrc a game's bot joins through the game's own functions.
 	virtual bool Join(int slot, const ScenarioClient& client, const float* pos) = 0;
 	virtual void Disconnect(int slot) = 0;
 	virtual int GetTeam(int slot) const = 0;

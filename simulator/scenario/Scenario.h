@@ -17,6 +17,10 @@ enum
 	SCENARIO_NEVER = -1,    // an answer delay: the client never answers
 	SCENARIO_KEEP = -2,     // a state action leaves this part as it is
 	SCENARIO_MAX_ANSWER_DELAY = 100000,
+	// GoldSrc engine tables: the full one, and the shortest the libraries
+	// can start on (the entries up to 140 are the older engines' too).
+	SCENARIO_ENGINE_ENTRIES = 157,
+	SCENARIO_MIN_ENGINE_ENTRIES = 141,
 };
 
 struct ScenarioServer
@@ -26,6 +30,9 @@ struct ScenarioServer
 	int iFrames = 1000;
 	int iAnswerDelay = 1;   // frames until a client answers a cvar query
 	std::string strMap = "vrl_scenario";
+	// GoldSrc: the engine table's entries from this one on are null, as an
+	// older engine's (directive engine_table N).
+	int iEngineEntries = SCENARIO_ENGINE_ENTRIES;
 };
 
 struct ScenarioBox
@@ -54,6 +61,10 @@ struct ScenarioClient
 	float vecStart[3] = { 0.0f, 0.0f, 36.0f };
 	int iJoinFrame = 0;
 	int iAnswerDelay = 0;            // frames; 0: the server's; SCENARIO_NEVER
+	// A bot joins through the game table, as a bot plugin has it join; a
+	// game's bot ("gamebot") through the game's own functions, which a
+	// library in front of the game does not see (GoldSrc).
+	bool bGameBot = false;
 	bool IsBot() const { return strAuthId == "BOT"; }
 	bool IsRelay() const { return strAuthId == "HLTV"; }
 };

@@ -154,6 +154,11 @@ void CScenarioParser::ParseLine(int line, const std::string& text)
 		ParseServer(line, in);
 	else if (directive == "cvar")
 		ParseCvar(in);
+	else if (directive == "engine_table")
+	{
+		if (in.Int(&m_pScenario->Server.iEngineEntries, "the first null entry", SCENARIO_MIN_ENGINE_ENTRIES, SCENARIO_ENGINE_ENTRIES))
+			in.End();
+	}
 	else if (directive == "box")
 		ParseBox(line, in);
 	else if (directive == "client")
@@ -293,8 +298,11 @@ void CScenarioParser::ParseClient(int line, CWordReader& in)
 		}
 		else if (key == "auth")
 			in.Word(&client.strAuthId, "the auth id");
-		else if (key == "bot")
+		else if (key == "bot" || key == "gamebot")
+		{
 			client.strAuthId = "BOT";
+			client.bGameBot = key == "gamebot";
+		}
 		else if (key == "relay")
 			client.strAuthId = "HLTV";
 		else if (key == "pos")
@@ -310,7 +318,7 @@ void CScenarioParser::ParseClient(int line, CWordReader& in)
 				client.Cvars.push_back(cvar);
 		}
 		else
-			in.Fail("unknown option \"" + key.substr(0, 40) + "\" (team, ping, interp, auth, bot, relay, pos, join, answerdelay, cvar)");
+			in.Fail("unknown option \"" + key.substr(0, 40) + "\" (team, ping, interp, auth, bot, gamebot, relay, pos, join, answerdelay, cvar)");
 	}
 	if (!in.Failed())
 		m_pScenario->Clients.push_back(client);

@@ -82,6 +82,7 @@ bool CScenarioRunner::Load()
 	options.flFrameTime = m_Scenario.Server.flFrameTime;
 	options.iAnswerDelay = m_Scenario.Server.iAnswerDelay;
 	options.bUpdatesByEntity = m_Options.bUpdatesByEntity;
+	options.iEngineEntries = m_Scenario.Server.iEngineEntries;
 	options.bListenServer = m_Options.bListenServer;
 	if (!m_pServer->Load(options, this, &m_strLoadError))
 		return false;

@@ -54,6 +54,7 @@ void CSourceSim::Reset()
 	m_Clients.clear();
 	m_Plugins.clear();
 	m_FreedRanges.clear();
+	m_OpenCounts.clear();
 	m_World.Clear();
 	m_strMapName.clear();
 	m_bMapRunning = false;

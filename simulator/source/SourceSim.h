@@ -26,6 +26,7 @@
 #include "SimWorld.h"
 #include "source_api.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -97,7 +98,7 @@ struct SrcChatLine
 	std::vector<int> Recipients;
 	int iSender;                     // the first byte
 	std::string strText;             // the text as sent
-	std::string strRendered;         // "#key" as "<loc:#key>", % sequences as "<fmt:%x>"
+	std::string strRendered;         // the text as shown; a looked-up "#key" as "<loc:#key>"
 };
 
 struct SrcCvarQuery
@@ -385,6 +386,8 @@ private:
 	// False (and a fault) when object's vtable slot leads into an unloaded library.
 	bool CallOk(const void* object, int slot, const char* what);
 	void ScanForLeftHooks(const std::string& what);
+	void CheckUnloaded(void* library, const std::string& what);
+	void ScanVTables(const std::function<bool(const void*)>& inPlugin, const std::string& fault);
 
 	Client* ClientAt(int slot);
 	const Client* ClientAt(int slot) const;
@@ -428,6 +431,7 @@ private:
 	std::vector<Client> m_Clients;   // by slot; element 0 unused
 	std::vector<PluginEntry> m_Plugins;
 	std::vector<Range> m_FreedRanges;
+	std::map<void*, int> m_OpenCounts; // the simulator's handles of each open library
 	CSimWorld m_World;
 	std::string m_strMapName;
 	bool m_bMapRunning;

@@ -157,7 +157,7 @@ void CSrcSimEngine::MessageEnd()
 		m_pSim->Error("chat message not as the client reads it (byte, text, byte)");
 		return;
 	}
-	line.strRendered = SrcRenderClientText(line.strText);
+	line.strRendered = SrcRenderChatText(line.strText, flag);
 	m_pSim->m_ChatLines.push_back(line);
 }
 

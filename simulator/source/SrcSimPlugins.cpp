@@ -54,6 +54,7 @@ void* CSourceSim::OpenLibrary(const std::string& path, std::string* error)
 		*error = text ? text : "cannot open";
 		return nullptr;
 	}
+	m_OpenCounts[library]++;
 	// Memory in use again is no longer freed.
 	for (const auto& range : RangesOf(library))
 		EraseIf(m_FreedRanges, [&](const Range& freed) { return freed.uStart < range.second && range.first < freed.uEnd; });
@@ -62,6 +63,15 @@ void* CSourceSim::OpenLibrary(const std::string& path, std::string* error)
 
 void CSourceSim::CloseLibrary(void* library, const std::string& what)
 {
+	// Opened again by the other loader, the library rightly stays.
+	auto held = m_OpenCounts.find(library);
+	if (held != m_OpenCounts.end() && --held->second > 0)
+	{
+		dlclose(library);
+		return;
+	}
+	if (held != m_OpenCounts.end())
+		m_OpenCounts.erase(held);
 	std::vector<std::pair<uintptr_t, uintptr_t>> ranges = RangesOf(library);
 	struct link_map* map = nullptr;
 	std::string path;
@@ -113,6 +123,27 @@ bool CSourceSim::CallOk(const void* object, int slot, const char* what)
 // left behind.
 void CSourceSim::ScanForLeftHooks(const std::string& what)
 {
+	ScanVTables([&](const void* at) { return InFreed(at); }, "a hook left by " + what);
+}
+
+// Right after a plugin's own Unload, before its host or its library cleans
+// up: nothing the engine, the game or the host calls may lead into it.
+void CSourceSim::CheckUnloaded(void* library, const std::string& what)
+{
+	std::vector<std::pair<uintptr_t, uintptr_t>> ranges = RangesOf(library);
+	ScanVTables(
+		[&](const void* at) {
+			uintptr_t address = reinterpret_cast<uintptr_t>(at);
+			for (const auto& range : ranges)
+				if (address >= range.first && address < range.second)
+					return true;
+			return false;
+		},
+		what + " kept a hook after its Unload");
+}
+
+void CSourceSim::ScanVTables(const std::function<bool(const void*)>& inPlugin, const std::string& fault)
+{
 	struct Table
 	{
 		const char* pszName;
@@ -136,8 +167,8 @@ void CSourceSim::ScanForLeftHooks(const std::string& what)
 		if (!table.pTable)
 			continue;
 		for (int slot = 0; slot < table.iSlots; slot++)
-			if (InFreed(table.pTable[slot]))
-				Error("a hook left by " + what + " on " + table.pszName + ", slot " + std::to_string(slot));
+			if (inPlugin(table.pTable[slot]))
+				Error(fault + " on " + table.pszName + ", slot " + std::to_string(slot));
 	}
 }
 
@@ -184,6 +215,7 @@ bool CSourceSim::UnloadServerPlugin(int index)
 		return false;
 	PluginEntry entry = m_Plugins[index];
 	entry.pCallbacks->Unload();
+	CheckUnloaded(entry.pLibrary, "server plugin \"" + entry.strPath + "\"");
 	m_Plugins.erase(m_Plugins.begin() + index);
 	CloseLibrary(entry.pLibrary, "server plugin \"" + entry.strPath + "\"");
 	CollectStdout();

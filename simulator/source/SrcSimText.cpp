@@ -7,7 +7,9 @@ std::vector<std::string> SrcSplitCommands(const std::string& text)
 	return CGoldSrcSim::SplitCommands(text);
 }
 
-std::string SrcRenderClientText(const std::string& text)
+std::string SrcRenderChatText(const std::string& text, int chatFlag)
 {
-	return CGoldSrcSim::RenderTextMessage(std::vector<std::string>{text});
+	if (chatFlag == 0 && !text.empty() && text[0] == '#')
+		return "<loc:" + text + ">";
+	return text;
 }

@@ -133,6 +133,7 @@ bool CSrcSmmHost::UnloadPlugin(int id)
 		m_pSim->Print("Plugin " + std::to_string(id) + " refused to unload: " + buffer + "\n");
 		return false;
 	}
+	m_pSim->CheckUnloaded(plugin->pLibrary, "Metamod:Source plugin \"" + plugin->strPath + "\"");
 	Drop(plugin, true);
 	return true;
 }

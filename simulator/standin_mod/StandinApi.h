@@ -75,6 +75,11 @@ struct StandinCall
 //   int standin_hide(int host, int ent, int hide)
 //       from now on pfnAddToFullPack answers 0 for entity ent in host's
 //       update (hide 0 undoes it); 0 when the list of pairs is full
+//   int standin_add_bot(const char* name)
+//       a bot as a game makes one: pfnCreateFakeClient, then the game's own
+//       connect, player entity and put-in-server functions, past the game
+//       table (a wrapper in front of the game sees none of it); the bot's
+//       slot, 0 when the engine made no client
 typedef const char* (*StandinNameFn)(void);
 typedef int (*StandinCallCountFn)(void);
 typedef const StandinCall* (*StandinCallFn)(int i);
@@ -85,5 +90,6 @@ typedef int (*StandinGetTeamFn)(edict_t* player);
 typedef int (*StandinFlashFn)(edict_t* receiver, int duration, int holdTime, int alpha);
 typedef const enginefuncs_t* (*StandinEngineTableFn)(void);
 typedef int (*StandinHideFn)(int host, int ent, int hide);
+typedef int (*StandinAddBotFn)(const char* name);
 
 #endif

@@ -139,6 +139,21 @@ void RecordExport(const char* name, int version)
 }
 } // namespace
 
+// The game's own bots reach its functions directly, not through its table.
+GS_EXPORT int standin_add_bot(const char* name)
+{
+	if (!g_bStandinHasEngine || !g_StandinEngine.pfnCreateFakeClient)
+		return 0;
+	edict_t* edict = g_StandinEngine.pfnCreateFakeClient(name);
+	if (!edict)
+		return 0;
+	char reject[128] = "";
+	ClientConnect(edict, name, "127.0.0.1", reject);
+	player(&edict->v);
+	ClientPutInServer(edict);
+	return StandinIndexOf(edict);
+}
+
 // A new engine starts a new log: the library may outlive an earlier engine
 // in the same process when a wrapper in front of it never closes it.
 GS_EXPORT void GS_STDCALL GiveFnptrsToDll(enginefuncs_t* engfuncs, globalvars_t* globals)

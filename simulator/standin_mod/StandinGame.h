@@ -17,6 +17,9 @@ float StandinTime();
 void StandinRecord(int kind, int entry, int edict, int other, int arg, const char* text1, const char* text2);
 void StandinClearLog();
 
+// The player entity's export: the player's private data.
+GS_EXPORT void player(entvars_t* pev);
+
 // Whether the game leaves entity ent out of host's update.
 bool StandinIsHidden(int host, int ent);
 void StandinClearHidden();

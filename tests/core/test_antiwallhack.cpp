@@ -58,13 +58,17 @@ TEST_F(AntiWallhackTest, AnswerAndTraceCountByTeamWallAndSwitch)
 		bool bWall;
 		bool bSameTeam;
 		bool bEnabled;
+		float flTargetY; // the target stands at x = 300
+		float flTargetZ;
+		int iPing; // of both
 		bool bHidden;
 		long long llTraces;
 	} cases[] = {
-		{ "enemy behind a wall", true, false, true, true, 17 },
-		{ "teammate behind a wall", true, true, true, false, 0 },
-		{ "disabled, enemy behind a wall", true, false, false, false, 0 },
-		{ "enemy in the open", false, false, true, false, 1 },
+		{ "enemy behind a wall", true, false, true, 0, 0, 0, true, 17 },
+		{ "still enemy off the axis behind a wall, with ping", true, false, true, 40, -10, 50, true, 17 },
+		{ "teammate behind a wall", true, true, true, 0, 0, 0, false, 0 },
+		{ "disabled, enemy behind a wall", true, false, false, 0, 0, 0, false, 0 },
+		{ "enemy in the open", false, false, true, 0, 0, 0, false, 1 },
 	};
 	for (const Case& c : cases)
 	{
@@ -74,8 +78,8 @@ TEST_F(AntiWallhackTest, AnswerAndTraceCountByTeamWallAndSwitch)
 		StartCore();
 		if (c.bWall)
 			AddFullWall(Server());
-		Add(1, 1, 0, 0, 0);
-		Add(2, c.bSameTeam ? 1 : 2, 300, 0, 0);
+		Add(1, 1, 0, 0, 0, c.iPing);
+		Add(2, c.bSameTeam ? 1 : 2, 300, c.flTargetY, c.flTargetZ, c.iPing);
 		Wh().SetEnabled(c.bEnabled);
 		long long traces = 0;
 		EXPECT_EQ(Check(1, 2, &traces), c.bHidden);
@@ -137,17 +141,6 @@ std::vector<int> AddWallWithHoleFor(CTestServer& server, const Line& line)
 		AddWall(server, x0, -far, z - h, x1, y - h, z + h),
 		AddWall(server, x0, y + h, z - h, x1, far, z + h),
 	};
-}
-
-TEST_F(AntiWallhackTest, StillTargetBehindAWallCostsAll17Lines)
-{
-	StartCore();
-	AddFullWall(Server());
-	Add(1, 1, 0, 0, 0, 50);
-	Add(2, 2, 300, 40, -10, 50);
-	long long traces = 0;
-	EXPECT_TRUE(Check(1, 2, &traces));
-	EXPECT_EQ(traces, 17);
 }
 
 // The walk knows the blocking class name by its text's address; once the

@@ -1,6 +1,5 @@
 #include "CoreFixture.h"
 
-#include "CCommandCallback.h"
 #include "CPlayerManager.h"
 
 #include <math.h>
@@ -41,8 +40,6 @@ TEST_F(DispatcherTest, InitRegistersTheNineCommandsInOrder)
 	EXPECT_EQ(Core().m_CvarBlock.m_iAction, 2);
 	EXPECT_FALSE(Core().m_UpdateSystem.IsEnabled());
 	EXPECT_FALSE(Core().m_RconLock.IsEnabled());
-	EXPECT_EQ(CCommandCallback::ccb, &Core().m_CvarBlock);
-	EXPECT_EQ(CCommandCallback::crl, &Core().m_RconLock);
 }
 
 // Each row sets up a pair where the named test and a later one disagree, so

@@ -204,6 +204,54 @@ TEST_P(SrcHandlerTest, FlashRules)
 	EXPECT_FALSE(blinded());
 }
 
+// A slot's flash ends with its player: the next one in it, put in while
+// the last one's flash would still run, sees his enemies at once.
+TEST_P(SrcHandlerTest, NewcomerInAFlashedPlayersSlotSeesAtOnce)
+{
+	LoadAndStart();
+	int flashed = Join("flashed", TEAM_T);
+	int enemy = Join("enemy", TEAM_CT);
+	m_Sim.SetOrigin(enemy, 0.0f, 100.0f, 0.0f);
+	m_Sim.RunFrame();
+	ASSERT_TRUE(m_Sim.Flash(flashed, 30.0f, 255.0f));
+	m_Sim.RunFrame();
+	ASSERT_FALSE(m_Sim.WasSentLastFrame(flashed, enemy));
+	ASSERT_TRUE(m_Sim.DisconnectClient(flashed));
+	int newcomer = Join("newcomer", TEAM_T);
+	ASSERT_EQ(newcomer, flashed);
+	m_Sim.RunFrame();
+	EXPECT_TRUE(m_Sim.WasSentLastFrame(newcomer, enemy));
+}
+
+// A query is the asked player's: the slot's next player sending the answer
+// to it is heard by nobody, as an answer nobody asked for.
+TEST_P(SrcHandlerTest, AnswerToTheSlotsLastPlayerCountsForNobody)
+{
+	LoadAndStart();
+	int first = Join("first");
+	int cookie = -1;
+	for (int frame = 0; frame < CVAR_PASS_FRAMES && cookie < 0; frame++)
+	{
+		m_Sim.RunFrame();
+		for (const SrcCvarQuery& query : m_Sim.CvarQueries())
+			if (query.iSlot == first && query.strName == "mat_wireframe")
+				cookie = query.iCookie;
+	}
+	ASSERT_GE(cookie, 0);
+	// He goes before his answer comes.
+	ASSERT_TRUE(m_Sim.DisconnectClient(first));
+	int next = Join("next");
+	ASSERT_EQ(next, first);
+	m_Sim.InjectCvarAnswer(next, cookie, "mat_wireframe", "1");
+	m_Sim.RunFrames(3);
+	int delivered = 0;
+	for (const SrcCvarAnswer& answer : m_Sim.CvarAnswers())
+		delivered += answer.iSlot == next && answer.iCookie == cookie ? 1 : 0;
+	EXPECT_EQ(delivered, 1);
+	EXPECT_TRUE(m_Sim.ChatLines().empty());
+	EXPECT_TRUE(m_Sim.Kicks().empty());
+}
+
 // A relay that is a fake client has no net channel; as the target of the
 // wall check its ping reads as 0.
 TEST_P(SrcHandlerTest, FakeRelayBehindAWall)

@@ -185,6 +185,31 @@ TEST_F(SrcMetamodLoadTest, MapStartDecidesWhenTheCoreStarts)
 	EXPECT_NE(m_Sim.FindCommand("vorlin"), nullptr);
 }
 
+// A load on a running map starts the core within it from the second frame
+// on; before that the map start does.
+TEST_F(SrcMetamodLoadTest, CoreStartsInTheLoadFromTheSecondFrame)
+{
+	struct Case
+	{
+		int iFrames;
+		bool bStarted;
+	} cases[] = {
+		{ 0, false },
+		{ 1, false },
+		{ 2, true },
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(testing::Message() << c.iFrames << " frames");
+		LoadAndStart(Config(SRC_LOADER_NONE));
+		m_Sim.RunFrames(c.iFrames);
+		ASSERT_EQ(m_Sim.Globals()->framecount, c.iFrames);
+		ASSERT_NE(m_Sim.LoadMetamodPlugin(VRL_SRC_PLUGIN), 0) << m_Sim.GetError();
+		EXPECT_EQ(m_Sim.CountConsole("[VRL]Added: "), c.bStarted ? 54 : 0);
+		EXPECT_EQ(m_Sim.FindCommand("vorlin") != nullptr, c.bStarted);
+	}
+}
+
 TEST_F(SrcMetamodLoadTest, MissingInterfaceFailsTheLoad)
 {
 	SrcSimConfig config = Config(SRC_LOADER_NONE);

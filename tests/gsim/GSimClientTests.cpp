@@ -116,7 +116,6 @@ TEST_F(CGSimTest, ClientCommandWordsAreReadableDuringTheCall)
 TEST_F(CGSimTest, CvarQueriesAreAnsweredOnALaterFrame)
 {
 	int human = m_Sim.ConnectClient("alice");
-	int bot = m_Sim.ConnectClient("bot", "BOT");
 	int leaver = m_Sim.ConnectClient("bob");
 	std::string hostile(3000, 'A');
 	hostile += "%s%n\";kick #1\n\"";
@@ -127,16 +126,15 @@ TEST_F(CGSimTest, CvarQueriesAreAnsweredOnALaterFrame)
 	Eng().pfnQueryClientCvarValue2(m_Sim.GetEdict(human), "cl_interp", 7);
 	Eng().pfnQueryClientCvarValue2(m_Sim.GetEdict(human), "gl_nothere", 8);
 	Eng().pfnQueryClientCvarValue2(m_Sim.GetEdict(human), "hostile", 9);
-	Eng().pfnQueryClientCvarValue2(m_Sim.GetEdict(bot), "cl_interp", 10);
 	Eng().pfnQueryClientCvarValue2(m_Sim.GetEdict(leaver), "cl_interp", 11);
-	EXPECT_EQ(m_Sim.CvarQueries().size(), 5u);
+	EXPECT_EQ(m_Sim.CvarQueries().size(), 4u);
 	EXPECT_TRUE(DllCalls(GS_DLL_POS(pfnStartFrame)).empty());
 	EXPECT_TRUE(CallsOf(STANDIN_KIND_NEWDLL, GS_NEWDLL_POS(pfnCvarValue2)).empty());
 	m_Sim.DisconnectClient(leaver);
 
 	m_Sim.RunFrame();
 	std::vector<SimGameCall> answers = CallsOf(STANDIN_KIND_NEWDLL, GS_NEWDLL_POS(pfnCvarValue2));
-	ASSERT_EQ(answers.size(), 3u); // no answer from the bot or the client that left
+	ASSERT_EQ(answers.size(), 3u); // no answer from the client that left
 	EXPECT_EQ(answers[0].iEdict, human);
 	EXPECT_EQ(answers[0].iArg, 7);
 	EXPECT_EQ(answers[0].strText1, "cl_interp");
@@ -198,4 +196,76 @@ TEST_F(CGSimTest, UpdatesAskTheGameForEveryClientAndEntity)
 	m_Sim.RunFrame();
 	EXPECT_EQ(m_Sim.LastSentPlayers(a), (std::vector<int>{ a, bot, relay }));
 	EXPECT_TRUE(m_Sim.WasSentLastFrame(a, knife));
+}
+
+// The query without a request id is answered through pfnCvarValue with the
+// value alone.
+TEST_F(CGSimTest, TheOlderQueryIsAnsweredThroughTheOlderAnswerEntry)
+{
+	int human = m_Sim.ConnectClient("alice");
+	m_Sim.SetClientCvar(human, "cl_interp", "0.1");
+	Eng().pfnQueryClientCvarValue(m_Sim.GetEdict(human), "cl_interp");
+	m_Sim.RunFrame();
+	std::vector<SimGameCall> answers = CallsOf(STANDIN_KIND_NEWDLL, GS_NEWDLL_POS(pfnCvarValue));
+	ASSERT_EQ(answers.size(), 1u);
+	EXPECT_EQ(answers[0].iEdict, human);
+	EXPECT_EQ(answers[0].strText2, "0.1");
+	EXPECT_TRUE(CallsOf(STANDIN_KIND_NEWDLL, GS_NEWDLL_POS(pfnCvarValue2)).empty());
+}
+
+// Fake clients as pfnCreateFakeClient makes them, joined through the game
+// table or by the game itself; the engine writes a cvar query and a message
+// for one client into the client's channel, which a fake client lacks.
+TEST_F(CGSimTest, AFakeClientHasNoChannelForAQueryOrAMessageForHimAlone)
+{
+	int human = m_Sim.ConnectClient("alice");
+	int tableBot = m_Sim.ConnectClient("plugin bot", "BOT");
+	m_Sim.ClearGameCalls();
+	int gameBot = m_Sim.AddGameBot("game bot");
+	ASSERT_GT(tableBot, 0);
+	ASSERT_GT(gameBot, 0);
+	// The game's own bot reached the game's functions, not through its table.
+	EXPECT_EQ(DllCalls(GS_DLL_POS(pfnClientPutInServer)).size(), 1u);
+	EXPECT_EQ(DllCalls(GS_DLL_POS(pfnClientPutInServer))[0].iEdict, gameBot);
+	EXPECT_EQ(m_Sim.AddGameBot("taken", human), 0);
+
+	for (int bot : { tableBot, gameBot })
+	{
+		SCOPED_TRACE(bot);
+		EXPECT_TRUE(m_Sim.IsFakeClient(bot));
+		EXPECT_TRUE(m_Sim.IsInGame(bot));
+		EXPECT_NE(m_Sim.GetVars(bot)->flags & FL_FAKECLIENT, 0);
+		EXPECT_STREQ(Eng().pfnGetPlayerAuthId(m_Sim.GetEdict(bot)), "BOT");
+		EXPECT_TRUE(m_Sim.SetTeam(bot, 2));
+	}
+	EXPECT_FALSE(m_Sim.IsFakeClient(human));
+	EXPECT_EQ(m_Sim.GetVars(human)->flags & FL_FAKECLIENT, 0);
+
+	struct Case
+	{
+		const char* pszWhat;
+		void (*pfnSend)(const enginefuncs_t& eng, edict_t* to);
+		bool bFault;
+	};
+	const Case cases[] = {
+		{ "query", [](const enginefuncs_t& eng, edict_t* to) { eng.pfnQueryClientCvarValue2(to, "ex_interp", 1); }, true },
+		{ "older query", [](const enginefuncs_t& eng, edict_t* to) { eng.pfnQueryClientCvarValue(to, "ex_interp"); }, true },
+		{ "MSG_ONE", [](const enginefuncs_t& eng, edict_t* to) { eng.pfnMessageBegin(MSG_ONE, GS_MSG_SCREENFADE, nullptr, to); eng.pfnMessageEnd(); }, true },
+		{ "MSG_ONE_UNRELIABLE", [](const enginefuncs_t& eng, edict_t* to) { eng.pfnMessageBegin(MSG_ONE_UNRELIABLE, GS_MSG_TEXT, nullptr, to); eng.pfnMessageEnd(); }, true },
+		{ "MSG_ALL", [](const enginefuncs_t& eng, edict_t*) { eng.pfnMessageBegin(MSG_ALL, GS_MSG_TEXT, nullptr, nullptr); eng.pfnMessageEnd(); }, false },
+		{ "ClientPrintf", [](const enginefuncs_t& eng, edict_t* to) { eng.pfnClientPrintf(to, print_console, "hi\n"); }, false },
+	};
+	for (const Case& c : cases)
+		for (int slot : { human, tableBot, gameBot })
+		{
+			SCOPED_TRACE(std::string(c.pszWhat) + " to slot " + std::to_string(slot));
+			c.pfnSend(Eng(), m_Sim.GetEdict(slot));
+			EXPECT_EQ(m_Sim.Errors().size(), c.bFault && slot != human ? 1u : 0u);
+			m_Sim.ClearRecords();
+		}
+	// Once the slot is a human's again, he is asked like anybody.
+	ASSERT_TRUE(m_Sim.DisconnectClient(gameBot));
+	ASSERT_EQ(m_Sim.ConnectClient("carol", "STEAM_0:1:5", gameBot), gameBot);
+	Eng().pfnQueryClientCvarValue2(m_Sim.GetEdict(gameBot), "ex_interp", 1);
+	EXPECT_TRUE(m_Sim.Errors().empty());
 }

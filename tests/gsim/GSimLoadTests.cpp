@@ -116,3 +116,24 @@ TEST_F(CGSimTest, SecondMapDeactivatesAndClientsEnterAgain)
 	EXPECT_FLOAT_EQ(m_Sim.GetTime(), 1.0f);
 	EXPECT_TRUE(m_Sim.IsInGame(slot));
 }
+
+// An older engine's table: the entries from the given one on are null, the
+// ones before it served.
+TEST(CGSimShortTableTest, EntriesFromTheGivenOneOnAreNull)
+{
+	for (int first : { 143, 156 })
+	{
+		SCOPED_TRACE(first);
+		CGoldSrcSim sim;
+		SimConfig config;
+		config.strGameLibrary = VRL_STANDIN_CS;
+		config.strGameDir = VRL_STANDIN_GAMEDIR;
+		config.iEngineEntries = first;
+		ASSERT_TRUE(sim.Load(config)) << sim.GetError();
+		void* entries[GS_ENGINE_FUNCS_COUNT];
+		memcpy(entries, &sim.EngineTable(), sizeof(entries));
+		for (int i = 0; i < GS_ENGINE_FUNCS_COUNT; i++)
+			EXPECT_EQ(entries[i] == nullptr, i >= first) << "entry " << i;
+		EXPECT_NE(sim.OwnEngineFunctions().pfnQueryClientCvarValue2, nullptr);
+	}
+}

@@ -70,7 +70,9 @@ GS_ENTRY_TYPE(enginefuncs_t, pfnGetPlayerUserId, int (*)(edict_t*));
 GS_ENTRY_TYPE(enginefuncs_t, pfnIsDedicatedServer, int (*)(void));
 GS_ENTRY_TYPE(enginefuncs_t, pfnGetPlayerStats, void (*)(const edict_t*, int*, int*));
 GS_ENTRY_TYPE(enginefuncs_t, pfnAddServerCommand, void (*)(const char*, void (*)(void)));
+GS_ENTRY_TYPE(enginefuncs_t, pfnCreateFakeClient, edict_t* (*)(const char*));
 GS_ENTRY_TYPE(enginefuncs_t, pfnGetPlayerAuthId, const char* (*)(edict_t*));
+GS_ENTRY_TYPE(enginefuncs_t, pfnQueryClientCvarValue, void (*)(const edict_t*, const char*));
 GS_ENTRY_TYPE(enginefuncs_t, pfnQueryClientCvarValue2, void (*)(const edict_t*, const char*, int));
 GS_ENTRY_TYPE(DLL_FUNCTIONS, pfnGameInit, void (*)(void));
 GS_ENTRY_TYPE(DLL_FUNCTIONS, pfnClientConnect, int (*)(edict_t*, const char*, const char*, char*));
@@ -187,9 +189,10 @@ const Position g_EnginePositions[] = {
 	ENG(pfnIndexOfEdict, 71), ENG(pfnPEntityOfEntIndex, 72), ENG(pfnFindEntityByVars, 73),
 	ENG(pfnClientPrintf, 80), ENG(pfnServerPrint, 81),
 	ENG(pfnCmd_Args, 82), ENG(pfnCmd_Argv, 83), ENG(pfnCmd_Argc, 84),
-	ENG(pfnGetGameDir, 99), ENG(pfnGetInfoKeyBuffer, 106), ENG(pfnInfoKeyValue, 107),
-	ENG(pfnGetPlayerUserId, 113), ENG(pfnIsDedicatedServer, 115), ENG(pfnGetPlayerStats, 139),
-	ENG(pfnAddServerCommand, 140), ENG(pfnGetPlayerAuthId, 143), ENG(pfnQueryClientCvarValue2, 156),
+	ENG(pfnGetGameDir, 99), ENG(pfnCreateFakeClient, 103), ENG(pfnGetInfoKeyBuffer, 106),
+	ENG(pfnInfoKeyValue, 107), ENG(pfnGetPlayerUserId, 113), ENG(pfnIsDedicatedServer, 115),
+	ENG(pfnGetPlayerStats, 139), ENG(pfnAddServerCommand, 140), ENG(pfnGetPlayerAuthId, 143),
+	ENG(pfnQueryClientCvarValue, 155), ENG(pfnQueryClientCvarValue2, 156),
 };
 
 const Position g_GamePositions[] = {
@@ -337,6 +340,9 @@ TEST(GoldSrcLayout, NamedValues)
 		{ "MSG_BROADCAST", MSG_BROADCAST, 0 },
 		{ "FCVAR_SERVER", FCVAR_SERVER, 4 },
 		{ "FCVAR_SPONLY", FCVAR_SPONLY, 64 },
+		{ "MSG_ONE_UNRELIABLE", MSG_ONE_UNRELIABLE, 8 },
+		{ "FL_CLIENT", FL_CLIENT, 0x8 },
+		{ "FL_FAKECLIENT", FL_FAKECLIENT, 0x2000 },
 		{ "FL_SPECTATOR", FL_SPECTATOR, 0x4000000 },
 		{ "GS_MAX_ENT_LEAFS", GS_MAX_ENT_LEAFS, 48 },
 		{ "GS_TEAM_OFFSET_LINUX", GS_TEAM_OFFSET_LINUX, 476 },

@@ -37,6 +37,8 @@ TEST(ScenarioParserTest, ReadsEveryKindOfDirective)
 		"client \"Dr Who\" team 1 ping 40 interp 0.05 pos 1 2 36 cvar gl_monolights 1\n"
 		"client Bot bot team 2 join 10\n"
 		"client Tv relay\n"
+		"client Made gamebot\n"
+		"engine_table 143\n"
 		"at 30 walk \"Dr Who\" 250 bounce 0,0,36 100,0,36\n"
 		"at 20 flash all hold 2.5 alpha 200 fade 1\n"
 		"at 20 console \"vrl_cvarcheck 1\"\n"
@@ -53,12 +55,17 @@ TEST(ScenarioParserTest, ReadsEveryKindOfDirective)
 	EXPECT_EQ(s.Server.iFrames, 500);
 	EXPECT_EQ(s.Server.iAnswerDelay, 2);
 	EXPECT_EQ(s.Server.strMap, "de_test");
+	EXPECT_EQ(s.Server.iEngineEntries, 143);
+	EXPECT_TRUE(s.Clients[1].IsBot());
+	EXPECT_FALSE(s.Clients[1].bGameBot);
+	EXPECT_TRUE(s.Clients[3].IsBot());
+	EXPECT_TRUE(s.Clients[3].bGameBot);
 	ASSERT_EQ(s.Boxes.size(), 2u);
 	EXPECT_EQ(s.Boxes[0].vecMins[0], -10.0f);
 	EXPECT_EQ(s.Boxes[0].vecMaxs[0], 10.0f);
 	EXPECT_EQ(s.Boxes[1].strClass, "func_door_rotating");
 
-	ASSERT_EQ(s.Clients.size(), 3u);
+	ASSERT_EQ(s.Clients.size(), 4u);
 	const ScenarioClient& who = s.Clients[0];
 	EXPECT_EQ(who.strName, "Dr Who");
 	EXPECT_EQ(who.strAuthId, "STEAM_0:0:1001");
@@ -207,6 +214,9 @@ TEST(ScenarioParserTest, EachBadLineGetsFileLineAndWhat)
 		{ longLine.c_str(), 4, "line too long (more than 4096 characters)" },
 		{ "\x7f\x80\xff", 4, "control character 127 in the line" },
 		{ "bogus 1 2", 4, "unknown directive \"bogus\"" },
+		{ "engine_table 140", 4, "engine_table: the first null entry 140 is out of range (141 to 157)" },
+		{ "engine_table 158", 4, "engine_table: the first null entry 158 is out of range (141 to 157)" },
+		{ "engine_table 150 2", 4, "engine_table: unexpected \"2\"" },
 		// The server.
 		{ "server slots 8", 4, "server: given twice (first at line 1)" },
 		// The map.
@@ -222,7 +232,7 @@ TEST(ScenarioParserTest, EachBadLineGetsFileLineAndWhat)
 		{ "client C team x", 4, "client: team \"x\" is not a whole number" },
 		{ "client C ping 99999", 4, "client: ping 99999 is out of range (0 to 5000)" },
 		{ "client C interp nan", 4, "client: interp \"nan\" is not a number" },
-		{ "client C colour red", 4, "client: unknown option \"colour\" (team, ping, interp, auth, bot, relay, pos, join, answerdelay, cvar)" },
+		{ "client C colour red", 4, "client: unknown option \"colour\" (team, ping, interp, auth, bot, gamebot, relay, pos, join, answerdelay, cvar)" },
 		{ "client C answerdelay 0", 4, "client: answer delay (frames, or never) 0 is out of range (1 to 100000)" },
 		{ "client C\nclient D", 5, "client 4 of 4, but the server has 3 slots" },
 		// Actions.

@@ -35,8 +35,8 @@ play(linux "${LINUX_MATCH}")
 play(windows ${WINDOWS_RUN} "${WINDOWS_MATCH}")
 if(NOT digest_linux STREQUAL digest_windows)
 	message(FATAL_ERROR "the builds decide differently:\n  vorlin_gs:     ${digest_linux}\n  vorlin_gs_win: ${digest_windows}\n"
-		"(both must compute floats with SSE2; a build tree configured before the toolchain files set it keeps its old "
-		"CMAKE_CXX_FLAGS in CMakeCache.txt: configure it afresh)")
+		"(both must compute floats with SSE2, which the toolchain files put into the compiler command; a build tree "
+		"configured with older toolchain files keeps its old compiler: configure it afresh, cmake --preset NAME --fresh)")
 endif()
 if(METAMOD)
 	play(metamod ${WINDOWS_RUN} "${WINDOWS_MATCH}" --metamod)

@@ -72,7 +72,8 @@ TEST_F(CSSimTest, PluginUsesTheEngineThroughItsCommands)
 	m_Sim.ServerConsole("ssim_chat 100% #Cstrike_Chat_All %s");
 	ASSERT_EQ(m_Sim.ChatLines().size(), 1u);
 	EXPECT_EQ(m_Sim.ChatLines()[0].strText, "100% #Cstrike_Chat_All %s");
-	EXPECT_EQ(m_Sim.ChatLines()[0].strRendered, "100<fmt:% >#Cstrike_Chat_All <fmt:%s>");
+	// The client reads the text as the one argument of "%s".
+	EXPECT_EQ(m_Sim.ChatLines()[0].strRendered, "100% #Cstrike_Chat_All %s");
 	EXPECT_EQ(m_Sim.ChatLines()[0].Recipients, (std::vector<int>{ alice }));
 	m_Sim.ServerConsole("ssim_chat #Cstrike_Chat_All");
 	EXPECT_EQ(m_Sim.ChatLines().back().strRendered, "<loc:#Cstrike_Chat_All>");
@@ -233,7 +234,8 @@ TEST_F(CSSimTest, TransmitHooksThroughBothLoaders)
 // withdraws the plugin's hook, so the engine would call into the freed
 // library; the simulator records that instead. The Metamod:Source host
 // withdraws hooks and commands of the plugin itself, not its game event
-// listener.
+// listener. Under either loader a hook still in place when the plugin's own
+// Unload returns is recorded.
 TEST_F(CSSimTest, HooksLeftBehindAreRecorded)
 {
 	LeaksExpected();
@@ -243,6 +245,7 @@ TEST_F(CSSimTest, HooksLeftBehindAreRecorded)
 	int b = m_Sim.ConnectClient("B");
 	m_Sim.ServerConsole(("ssim_hide " + std::to_string(m_Sim.GetUserId(a)) + " " + std::to_string(m_Sim.GetUserId(b)) +
 		"; ssim_sloppy 1; plugin_unload 0").c_str());
+	EXPECT_TRUE(HasError("kept a hook after its Unload on the game's entities, slot 20"));
 	EXPECT_TRUE(HasError("a hook left by server plugin"));
 	EXPECT_TRUE(HasError("on the game's entities, slot 20"));
 	m_Sim.RunFrame();
@@ -256,6 +259,7 @@ TEST_F(CSSimTest, HooksLeftBehindAreRecorded)
 	m_Sim.ServerConsole(("ssim_hide " + std::to_string(m_Sim.GetUserId(a)) + " " + std::to_string(m_Sim.GetUserId(b)) +
 		"; ssim_sloppy 1; meta unload 1").c_str());
 	m_Sim.RunFrame();
+	EXPECT_TRUE(HasError("Metamod:Source plugin \"" VRL_SSIM_PLUGIN "\" kept a hook after its Unload on the game's entities, slot 20"));
 	EXPECT_FALSE(HasError("a hook left"));
 	EXPECT_FALSE(HasError("console object"));
 	EXPECT_TRUE(HasError("the listener of \"player_blind\""));

@@ -1,0 +1,101 @@
+// Both loaders in one process: a server with the library in the engine's
+// plugin list and in Metamod:Source's. The library serves one of them at a
+// time; the test's loader is the first.
+
+#include "SrcFixture.h"
+
+namespace
+{
+
+#define OTHER_LOADER "Vorlin is already loaded through the other loader"
+
+class SrcTwoLoadersTest : public CSrcTest
+{
+protected:
+	static SrcLoader Other(SrcLoader loader) { return loader == SRC_LOADER_MMS ? SRC_LOADER_VSP : SRC_LOADER_MMS; }
+
+	bool LoadThrough(SrcLoader loader)
+	{
+		if (loader == SRC_LOADER_MMS)
+		{
+			m_iMetamodId = m_Sim.LoadMetamodPlugin(VRL_SRC_PLUGIN);
+			return m_iMetamodId != 0;
+		}
+		return m_Sim.LoadServerPlugin(VRL_SRC_PLUGIN);
+	}
+
+	bool UnloadThrough(SrcLoader loader)
+	{
+		if (loader == SRC_LOADER_MMS)
+			return m_Sim.UnloadMetamodPlugin(m_iMetamodId);
+		// The host's own object may stand before the library in the list.
+		for (int index = 0; index < 4; index++)
+			if (m_Sim.UnloadServerPlugin(index))
+				return true;
+		return false;
+	}
+
+	// The core runs for the loader that holds the library: its command
+	// answers, and the enemy behind the wall is withheld from the viewer
+	// while the teammate in the open is sent.
+	void ExpectWorking(int viewer, int enemy, int mate)
+	{
+		// A map start puts the players in anew, with no team.
+		m_Sim.SetTeam(viewer, TEAM_T);
+		m_Sim.SetTeam(enemy, TEAM_CT);
+		m_Sim.SetTeam(mate, TEAM_T);
+		m_Sim.SetOrigin(viewer, 0.0f, 0.0f, 0.0f);
+		m_Sim.SetOrigin(enemy, 500.0f, 0.0f, 0.0f);
+		m_Sim.SetOrigin(mate, 0.0f, 500.0f, 0.0f);
+		ASSERT_GE(m_Sim.AddWorldBox(Vector{ 200.0f, -300.0f, -1000.0f }, Vector{ 300.0f, 300.0f, 1000.0f }), 0);
+		m_Sim.RunFrames(5);
+		EXPECT_FALSE(m_Sim.WasSentLastFrame(viewer, enemy));
+		EXPECT_TRUE(m_Sim.WasSentLastFrame(viewer, mate));
+		EXPECT_EQ(Console("vrl_wh"), "[VRL] AntiWallhack is enabled\n");
+	}
+
+	int m_iMetamodId = 1;
+};
+
+TEST_P(SrcTwoLoadersTest, SecondLoaderIsRefusedUntilTheFirstUnloads)
+{
+	const SrcLoader first = Loader();
+	const SrcLoader second = Other(first);
+	LoadAndStart();
+	int viewer = Join("viewer", TEAM_T);
+	int enemy = Join("enemy", TEAM_CT);
+	m_Sim.RunFrames(3);
+
+	size_t mark = m_Sim.ConsoleText().size();
+	ASSERT_FALSE(LoadThrough(second));
+	if (second == SRC_LOADER_MMS)
+	{
+		EXPECT_NE(m_Sim.GetError().find(OTHER_LOADER), std::string::npos) << m_Sim.GetError();
+	}
+	else
+	{
+		EXPECT_EQ(m_Sim.ConsoleText().substr(mark).find("found "), std::string::npos) << "no interface search";
+		EXPECT_NE(m_Sim.ConsoleText().find("[VRL] " OTHER_LOADER "\n", mark), std::string::npos);
+	}
+	EXPECT_EQ(m_Sim.CountConsole("[VRL]Added: "), 54);
+
+	// A player entering now is hooked by the first loader's instance, and
+	// every update after it is built through the first loader's hooks.
+	int mate = Join("mate", TEAM_T);
+	ExpectWorking(viewer, enemy, mate);
+	m_Sim.ClientCommand(viewer, "vorlin version");
+	EXPECT_FALSE(m_Sim.ClientPrints().empty());
+
+	// Once the first has gone, the other entry loads and works.
+	ASSERT_TRUE(UnloadThrough(first));
+	EXPECT_EQ(m_Sim.FindVar("vorlin_version"), nullptr);
+	ASSERT_TRUE(LoadThrough(second)) << m_Sim.GetError();
+	ASSERT_TRUE(m_Sim.StartMap("de_second"));
+	ExpectWorking(viewer, enemy, mate);
+	ASSERT_TRUE(UnloadThrough(second));
+	ASSERT_TRUE(LoadThrough(first)) << m_Sim.GetError();
+}
+
+VRL_BOTH_LOADERS(SrcTwoLoadersTest);
+
+} // namespace
