@@ -291,6 +291,28 @@ TEST_F(MetaHostTest, PausedPluginIsCalledAgainWhenUnpausedOrAtTheMapEnd)
 	m_Sim.Unload();
 }
 
+#ifdef VRL_E2E_METAMOD_P
+// A dedicated server whose engine module Metamod-P does not find is an old
+// engine to it: it hands its plugins a table null from entry 143 on. The
+// plugin calls none of them, keeps the wall check, and says once which
+// checks stay off.
+TEST_F(MetaHostTest, OnADedicatedServerMetamodPGivesNoEntriesFrom143)
+{
+	SimConfig config = DefaultConfig();
+	config.bDedicated = true;
+	Load(config);
+	ASSERT_TRUE(m_Sim.StartMap("de_e2e"));
+	int viewer = Join("viewer", TEAM_T);
+	int target = Join("target", TEAM_CT);
+	PlaceBehindWall(viewer, target);
+	m_Sim.RunFrames(200);
+	EXPECT_FALSE(m_Sim.WasSentLastFrame(viewer, target));
+	EXPECT_TRUE(m_Sim.CvarQueries().empty());
+	EXPECT_EQ(CountConsole("[VRL] the engine has no pfnQueryClientCvarValue2 (too old)"), 1) << m_Sim.ConsoleText();
+	EXPECT_EQ(CountConsole("[VRL] the engine has no pfnGetPlayerAuthId (too old)"), 1) << m_Sim.ConsoleText();
+}
+#endif
+
 TEST_F(MetaHostTest, ManyCyclesLeaveNoHandlesOrMemoryBehind)
 {
 	LoadAndStart();
