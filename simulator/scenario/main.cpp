@@ -36,7 +36,7 @@ void Usage(FILE* out)
 		"  --updates-by-entity           GoldSrc: ask entity by entity across the clients, not\n"
 		"                                client by client as the engine does\n"
 		"  --shim FILE, --standin FILE, --game-dir DIR   other libraries than the built ones\n"
-		"                                (--digest and the timing: GoldSrc only)\n",
+		"                                (the timing: GoldSrc only)\n",
 		VRL_BUNDLED_MATCH);
 #ifdef VRL_METAHOST
 	fprintf(out, "  --metamod                     through vorlin_mm_win under our Metamod host instead\n");
