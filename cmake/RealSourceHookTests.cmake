@@ -4,8 +4,6 @@
 # built, one test per group says why and ends with ctest's skip code.
 include_guard(GLOBAL)
 
-set(VRL_SKIP_CODE 77)
-
 # Why the real SourceHook is not built here; empty when it is.
 function(vrl_real_sourcehook_missing out)
 	if(VRL_HAVE_REAL_SOURCEHOOK)
@@ -17,10 +15,10 @@ function(vrl_real_sourcehook_missing out)
 	endif()
 endfunction()
 
-# A test that prints why it does not run and is counted as skipped.
+# A test that prints why it does not run and is counted as skipped (exit 77).
 function(vrl_add_skip_test name reason)
-	add_test(NAME ${name} COMMAND sh -c "echo \"skipped: $1\"; exit ${VRL_SKIP_CODE}" sh "${reason}")
-	set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE ${VRL_SKIP_CODE})
+	add_test(NAME ${name} COMMAND sh -c "echo \"skipped: $1\"; exit 77" sh "${reason}")
+	set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
 endfunction()
 
 # The gtest executable's tests that filter selects, once more under the
