@@ -251,11 +251,11 @@ CHookRec* CSourceHookImpl::FindHookById(int hookid)
 template <class Match>
 void CSourceHookImpl::RemoveHooks(Match match)
 {
-	for (CVfnRec* v = m_pVfns; v; v = v->m_pNext)
-		for (CHookRec* list : v->m_pHooks)
-			for (CHookRec* h = list; h; h = h->m_pNext)
-				if (!h->m_bRemoved && match(h))
-					RemoveHookRec(h);
+	FindHook([&](CHookRec* h) {
+		if (match(h))
+			RemoveHookRec(h);
+		return false;
+	});
 	Collect();
 }
 
@@ -405,6 +405,15 @@ void CSourceHookImpl::RemoveHookManager(Plugin plug, HookManagerPubFunc pubFunc)
 void CSourceHookImpl::UnloadPlugin(Plugin plug)
 {
 	RemoveHooks([plug](const CHookRec* h) { return h->m_iPlug == plug; });
+}
+
+void CSourceHookImpl::PausePlugin(Plugin plug, bool paused)
+{
+	FindHook([plug, paused](CHookRec* h) {
+		if (h->m_iPlug == plug)
+			h->m_bPaused = paused;
+		return false;
+	});
 }
 
 void CSourceHookImpl::FreeRemovedHooks(CVfnRec* vfn)

@@ -91,11 +91,15 @@ public:
 	// Removes every hook owned by the plugin; the host calls it before it
 	// closes the plugin's library.
 	void UnloadPlugin(Plugin plug);
+	// Pauses or unpauses every hook owned by the plugin, as a host does for
+	// a paused plugin.
+	void PausePlugin(Plugin plug, bool paused);
 
 private:
 	CManagerRec* FindManager(HookManagerPubFunc func);
 	CVfnRec* FindVfn(void* slot);
-	// The first live hook that match accepts, or null.
+	// The first live hook that match accepts, or null; a match that never
+	// accepts visits every live hook.
 	template <class Match>
 	CHookRec* FindHook(Match match);
 	CHookRec* FindHookById(int hookid);

@@ -75,10 +75,10 @@ void CSrcHookHost::UnloadPlugin(int plugin)
 		m_pfnUnload(m_pHost, plugin);
 }
 
-// Our own host has no paused hooks: a paused plugin's handlers still run
-// under it.
 void CSrcHookHost::PausePlugin(int plugin, bool pause)
 {
-	if (m_bExternal && m_pHost)
+	if (!m_bExternal)
+		m_Own.PausePlugin(plugin, pause);
+	else if (m_pHost)
 		m_pfnPause(m_pHost, plugin, pause ? 1 : 0);
 }

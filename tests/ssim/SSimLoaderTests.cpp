@@ -326,6 +326,29 @@ protected:
 			unsetenv("VRL_SOURCEHOOK_LIB");
 	}
 
+	// B's SetTransmit hook hides him from A until a pause, again after it,
+	// and not after the unload, which puts the slot back.
+	void ExpectPauseRestsTheHooks()
+	{
+		int a = m_Sim.ConnectClient("A");
+		int b = m_Sim.ConnectClient("B");
+		void* const* table = *reinterpret_cast<void* const* const*>(m_Sim.EdictOf(b)->m_pUnk);
+		void* original = table[SRC_ENT_SLOT_SETTRANSMIT];
+		m_Sim.ServerConsole(("ssim_hide " + std::to_string(m_Sim.GetUserId(a)) + " " + std::to_string(m_Sim.GetUserId(b))).c_str());
+		m_Sim.RunFrame();
+		EXPECT_FALSE(m_Sim.WasSentLastFrame(a, b));
+		m_Sim.ServerConsole("meta pause 1");
+		m_Sim.RunFrame();
+		EXPECT_TRUE(m_Sim.WasSentLastFrame(a, b));
+		m_Sim.ServerConsole("meta unpause 1");
+		m_Sim.RunFrame();
+		EXPECT_FALSE(m_Sim.WasSentLastFrame(a, b));
+		ASSERT_TRUE(m_Sim.UnloadMetamodPlugin(1));
+		EXPECT_EQ(table[SRC_ENT_SLOT_SETTRANSMIT], original);
+		m_Sim.RunFrame();
+		EXPECT_TRUE(m_Sim.WasSentLastFrame(a, b));
+	}
+
 	bool m_bWasSet = false;
 	std::string m_strWas;
 };
@@ -382,22 +405,14 @@ TEST_F(CSSimHookHostTest, SourceHookHostFromTheRealLibrary)
 	EXPECT_EQ(version, 5);
 	EXPECT_EQ(impl, 5);
 
-	int a = m_Sim.ConnectClient("A");
-	int b = m_Sim.ConnectClient("B");
-	void* const* table = *reinterpret_cast<void* const* const*>(m_Sim.EdictOf(b)->m_pUnk);
-	void* original = table[SRC_ENT_SLOT_SETTRANSMIT];
-	m_Sim.ServerConsole(("ssim_hide " + std::to_string(m_Sim.GetUserId(a)) + " " + std::to_string(m_Sim.GetUserId(b))).c_str());
-	m_Sim.RunFrame();
-	EXPECT_FALSE(m_Sim.WasSentLastFrame(a, b));
-	m_Sim.ServerConsole("meta pause 1");
-	m_Sim.RunFrame();
-	EXPECT_TRUE(m_Sim.WasSentLastFrame(a, b));
-	m_Sim.ServerConsole("meta unpause 1");
-	m_Sim.RunFrame();
-	EXPECT_FALSE(m_Sim.WasSentLastFrame(a, b));
-	ASSERT_TRUE(m_Sim.UnloadMetamodPlugin(1));
-	EXPECT_EQ(table[SRC_ENT_SLOT_SETTRANSMIT], original);
-	m_Sim.RunFrame();
-	EXPECT_TRUE(m_Sim.WasSentLastFrame(a, b));
+	ExpectPauseRestsTheHooks();
 #endif
+}
+
+// Under whichever host runs (the realsh run names the real one), a paused
+// plugin's hooks rest until it is unpaused, and its unload restores them.
+TEST_F(CSSimHookHostTest, MetamodPauseRestsThePluginsHooks)
+{
+	LoadAndStart(PluginConfig(SRC_LOADER_MMS));
+	ExpectPauseRestsTheHooks();
 }
