@@ -111,18 +111,70 @@ void CHookManagerInfo::SetInfo(int hookmanVersion, int vtblOffs, int vtblIdx, Pr
 	m_iVtblOffs = vtblOffs;
 	m_iVtblIdx = vtblIdx;
 	m_pProto = proto;
-	m_pHookFunc = hookfuncVfnptr;
+	m_pHookFuncVfnptr = hookfuncVfnptr;
 }
 
-// Two managers may share a slot only when they describe the same method.
+// The description's version as a host reads it: 0 (the first) or 1 (the
+// second, whose extra arrays are read too), -1 when it cannot be read. A
+// second-version description with parameters and no extra array would have
+// a host read through null.
+static int ProtoVersion(const ProtoInfo* proto)
+{
+	if (!proto || proto->numOfParams < 0 || !proto->paramsPassInfo)
+		return -1;
+	size_t version = proto->paramsPassInfo[0].size;
+	if (version == 0)
+		return 0;
+	if (version == 1 && (proto->numOfParams == 0 || proto->paramsPassInfo2))
+		return 1;
+	return -1;
+}
+
+// How a value is passed, as the host compares it: a first-version
+// description that gives no flags means by value; a reference takes a
+// pointer's room.
+struct CPassRead
+{
+	size_t m_iSize;
+	int m_iType;
+	unsigned int m_iFlags;
+};
+
+static CPassRead ReadPass(const PassInfo& info, int version)
+{
+	unsigned int flags = version == 0 && info.flags == 0 ? (unsigned int)PassInfo::PassFlag_ByVal : info.flags;
+	size_t size = flags & PassInfo::PassFlag_ByRef ? sizeof(void*) : info.size;
+	return CPassRead{size, info.type, flags};
+}
+
+// Two managers may share a slot only when they describe the same method:
+// the same place in the vtable, the same number of parameters, the same
+// sizes, and the same kinds where both descriptions know them.
 static bool SameMethod(const CHookManagerInfo& a, const CHookManagerInfo& b)
 {
 	if (a.m_iVtblOffs != b.m_iVtblOffs || a.m_iVtblIdx != b.m_iVtblIdx)
 		return false;
-	if (!a.m_pProto || !b.m_pProto)
-		return a.m_pProto == b.m_pProto;
-	return a.m_pProto->numOfParams == b.m_pProto->numOfParams &&
-		a.m_pProto->retPassInfo.size == b.m_pProto->retPassInfo.size;
+	const ProtoInfo* pa = a.m_pProto;
+	const ProtoInfo* pb = b.m_pProto;
+	int va = ProtoVersion(pa), vb = ProtoVersion(pb);
+	if (va < 0 || vb < 0 || pa->numOfParams != pb->numOfParams)
+		return false;
+	if (pa->convention != ProtoInfo::CallConv_Unknown && pb->convention != ProtoInfo::CallConv_Unknown &&
+		pa->convention != pb->convention)
+		return false;
+	if (ReadPass(pa->retPassInfo, va).m_iSize != ReadPass(pb->retPassInfo, vb).m_iSize)
+		return false;
+	for (int i = 1; i <= pa->numOfParams; i++)
+	{
+		CPassRead x = ReadPass(pa->paramsPassInfo[i], va);
+		CPassRead y = ReadPass(pb->paramsPassInfo[i], vb);
+		if (x.m_iSize != y.m_iSize)
+			return false;
+		if (x.m_iType != PassInfo::PassType_Unknown && y.m_iType != PassInfo::PassType_Unknown &&
+			(x.m_iType != y.m_iType || x.m_iFlags != y.m_iFlags))
+			return false;
+	}
+	return true;
 }
 
 CSourceHookImpl::CSourceHookImpl()
@@ -199,11 +251,11 @@ CHookRec* CSourceHookImpl::FindHookById(int hookid)
 template <class Match>
 void CSourceHookImpl::RemoveHooks(Match match)
 {
-	for (CVfnRec* v = m_pVfns; v; v = v->m_pNext)
-		for (CHookRec* list : v->m_pHooks)
-			for (CHookRec* h = list; h; h = h->m_pNext)
-				if (!h->m_bRemoved && match(h))
-					RemoveHookRec(h);
+	FindHook([&](CHookRec* h) {
+		if (match(h))
+			RemoveHookRec(h);
+		return false;
+	});
 	Collect();
 }
 
@@ -214,7 +266,7 @@ int CSourceHookImpl::AddHook(Plugin plug, AddHookMode mode, void* iface, int thi
 		return 0;
 	CHookManagerInfo probe;
 	if (myHookMan(false, &probe) != 0 || !probe.m_bSet || probe.m_iVersion != SH_HOOKMAN_VERSION ||
-		probe.m_iVtblIdx < 0 || !probe.m_pHookFunc)
+		probe.m_iVtblIdx < 0 || ProtoVersion(probe.m_pProto) < 0 || !probe.HookFunc())
 		return 0;
 
 	char* adjusted = static_cast<char*>(iface) + thisptrOffs;
@@ -227,7 +279,7 @@ int CSourceHookImpl::AddHook(Plugin plug, AddHookMode mode, void* iface, int thi
 	// Our own replacement already in a slot that we do not know: another
 	// instance patched it with the same manager, which must not chain to
 	// itself.
-	if (!vfn && *slot == probe.m_pHookFunc)
+	if (!vfn && *slot == probe.HookFunc())
 		return 0;
 
 	// A manager is known to this instance from the time it has stored its
@@ -253,7 +305,7 @@ int CSourceHookImpl::AddHook(Plugin plug, AddHookMode mode, void* iface, int thi
 		newVfn->m_ppSlot = slot;
 		newVfn->m_pOrig = *slot;
 		newVfn->m_pActive = mgr;
-		ok = VrlPatchPointer(slot, mgr->m_Info.m_pHookFunc);
+		ok = VrlPatchPointer(slot, mgr->m_Info.HookFunc());
 	}
 	if (!ok)
 	{
@@ -355,6 +407,15 @@ void CSourceHookImpl::UnloadPlugin(Plugin plug)
 	RemoveHooks([plug](const CHookRec* h) { return h->m_iPlug == plug; });
 }
 
+void CSourceHookImpl::PausePlugin(Plugin plug, bool paused)
+{
+	FindHook([plug, paused](CHookRec* h) {
+		if (h->m_iPlug == plug)
+			h->m_bPaused = paused;
+		return false;
+	});
+}
+
 void CSourceHookImpl::FreeRemovedHooks(CVfnRec* vfn)
 {
 	for (CHookRec*& list : vfn->m_pHooks)
@@ -379,7 +440,7 @@ void CSourceHookImpl::FreeRemovedHooks(CVfnRec* vfn)
 // replacement; a slot that someone else has patched since is left alone.
 static bool PatchIfOurs(CVfnRec* vfn, void* entry)
 {
-	return *vfn->m_ppSlot == vfn->m_pActive->m_Info.m_pHookFunc && VrlPatchPointer(vfn->m_ppSlot, entry);
+	return *vfn->m_ppSlot == vfn->m_pActive->m_Info.HookFunc() && VrlPatchPointer(vfn->m_ppSlot, entry);
 }
 
 // A slot without hooks gets its original entry back, unless someone else
@@ -404,7 +465,7 @@ void CSourceHookImpl::HandOver(CVfnRec* vfn)
 				return;
 	CHookRec* first = vfn->m_pHooks[0] ? vfn->m_pHooks[0] : vfn->m_pHooks[1];
 	CManagerRec* next = first ? first->m_pManager : nullptr;
-	if (!next || !PatchIfOurs(vfn, next->m_Info.m_pHookFunc))
+	if (!next || !PatchIfOurs(vfn, next->m_Info.HookFunc()))
 		return;
 	vfn->m_pActive->m_iActive--;
 	next->m_iActive++;
@@ -478,9 +539,10 @@ const void* CSourceHookImpl::GetOrigRet()
 	return m_pTop ? m_pTop->m_pOrigRet : nullptr;
 }
 
+// Null until a handler has overridden or superseded the call.
 const void* CSourceHookImpl::GetOverrideRet()
 {
-	return m_pTop ? m_pTop->m_pOverrideRet : nullptr;
+	return m_pTop && *m_pTop->m_pStatus >= MRES_OVERRIDE ? m_pTop->m_pOverrideRet : nullptr;
 }
 
 void* CSourceHookImpl::GetOverrideRetPtr()

@@ -34,18 +34,22 @@ struct CVfnRec;
 struct CManagerRec;
 class CHookContext;
 
-// What a hook manager said of itself through SetInfo.
+// What a hook manager said of itself through SetInfo. The replacement's
+// address is read through the location the manager named each time it is
+// needed, never kept.
 class CHookManagerInfo : public IHookManagerInfo
 {
 public:
 	void SetInfo(int hookmanVersion, int vtblOffs, int vtblIdx, ProtoInfo* proto, void* hookfuncVfnptr) override;
+	// The replacement function's address, or null when no location was named.
+	void* HookFunc() const { return m_pHookFuncVfnptr ? *static_cast<void* const*>(m_pHookFuncVfnptr) : nullptr; }
 
 	bool m_bSet = false;
 	int m_iVersion = 0;
 	int m_iVtblOffs = 0;
 	int m_iVtblIdx = 0;
 	ProtoInfo* m_pProto = nullptr;
-	void* m_pHookFunc = nullptr;
+	void* m_pHookFuncVfnptr = nullptr; // the location holding the replacement's address
 };
 
 class CSourceHookImpl : public ISourceHook
@@ -87,11 +91,15 @@ public:
 	// Removes every hook owned by the plugin; the host calls it before it
 	// closes the plugin's library.
 	void UnloadPlugin(Plugin plug);
+	// Pauses or unpauses every hook owned by the plugin, as a host does for
+	// a paused plugin.
+	void PausePlugin(Plugin plug, bool paused);
 
 private:
 	CManagerRec* FindManager(HookManagerPubFunc func);
 	CVfnRec* FindVfn(void* slot);
-	// The first live hook that match accepts, or null.
+	// The first live hook that match accepts, or null; a match that never
+	// accepts visits every live hook.
 	template <class Match>
 	CHookRec* FindHook(Match match);
 	CHookRec* FindHookById(int hookid);

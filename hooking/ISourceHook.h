@@ -65,9 +65,13 @@ struct PassInfo
 	unsigned int flags;
 };
 
-// Element 0 of the parameter array carries the structure version (1) in its
-// size field; the parameters follow it. Version 1 hosts do not read the v2
-// fields, which our managers leave zero.
+// A method's description. Element 0 of the parameter array carries the
+// description's version in its size field (0: the first version, 1: the
+// second); the parameters follow it. A host reads a second-version
+// description's extra fields too: retPassInfo2, and paramsPassInfo2, an
+// array of numOfParams + 1 entries whose element 0 is unused, read from
+// element 1 on (it must not be null when there are parameters). Our managers
+// give the second version with every extra entry zero.
 struct ProtoInfo
 {
 	enum CallConvention
@@ -88,7 +92,10 @@ struct ProtoInfo
 };
 
 // Given by the host to a hook-manager function; the manager describes the
-// method it hooks and names its replacement function.
+// method it hooks and names its replacement function. hookfuncVfnptr is the
+// address of a location that holds the replacement's address (the header
+// managers of a real host pass an entry of their own object's vtable); the
+// host keeps it and reads through it whenever it patches a slot.
 class IHookManagerInfo
 {
 public:
@@ -111,6 +118,10 @@ public:
 };
 
 // One running call of a hooked method, as the replacement function walks it.
+// A replacement writes an overriding handler's value through
+// GetOverrideRetPtr and, when the loop is over, returns the value at
+// GetOverrideRetPtr (status MRES_OVERRIDE or higher) or GetOrigRetPtr, read
+// before EndContext; these may differ from the locations it gave.
 class IHookContext
 {
 public:

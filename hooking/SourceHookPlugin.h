@@ -184,8 +184,10 @@ public:
 			return 1;
 		if (store)
 			s_pInfo = hi;
+		// The host keeps the address of the location that holds the
+		// replacement's address and reads through it whenever it patches.
 		if (hi)
-			hi->SetInfo(SH_HOOKMAN_VERSION, 0, Slot, &s_Proto, reinterpret_cast<void*>(&Replacement));
+			hi->SetInfo(SH_HOOKMAN_VERSION, 0, Slot, &s_Proto, &s_pReplacement);
 		return 0;
 	}
 
@@ -215,8 +217,12 @@ private:
 		return true;
 	}
 
-	static void RunHandlers(IHookContext* ctx, META_RES& status, META_RES& prev, META_RES& cur, R* overrideRet, A... args)
+	// One phase of handlers (pre or post): the previous result starts as
+	// ignored, every handler's own result starts as ignored, and a handler
+	// that overrides writes its value where the context says.
+	static void RunHandlers(IHookContext* ctx, META_RES& status, META_RES& prev, META_RES& cur, A... args)
 	{
+		prev = MRES_IGNORED;
 		while (ISHDelegate* d = ctx->GetNext())
 		{
 			cur = MRES_IGNORED;
@@ -226,7 +232,7 @@ private:
 			{
 				R ret = static_cast<IHookDelegate<R, A...>*>(d)->Call(args...);
 				if (cur >= MRES_OVERRIDE)
-					*overrideRet = ret;
+					*static_cast<R*>(ctx->GetOverrideRetPtr()) = ret;
 			}
 			prev = cur;
 			if (cur > status)
@@ -235,6 +241,9 @@ private:
 	}
 
 	// Written into the vtable slot; the game calls it as the method itself.
+	// The value returned is the one the context points to when the loop
+	// ends: a host may hand the loop other return locations than these
+	// locals (a recall continues the loop of an outer call).
 	static R Replacement(void* self, A... args)
 	{
 		ISourceHook* sh = s_pSH;
@@ -245,10 +254,10 @@ private:
 		if constexpr (std::is_void<R>::value)
 		{
 			IHookContext* ctx = sh->SetupHookLoop(s_pInfo, slot, self, &orig, &status, &prev, &cur, nullptr, nullptr);
-			RunHandlers(ctx, status, prev, cur, nullptr, args...);
+			RunHandlers(ctx, status, prev, cur, args...);
 			if (status != MRES_SUPERCEDE && orig && ctx->ShouldCallOrig())
 				reinterpret_cast<Fn>(orig)(self, args...);
-			RunHandlers(ctx, status, prev, cur, nullptr, args...);
+			RunHandlers(ctx, status, prev, cur, args...);
 			sh->EndContext(ctx);
 		}
 		else
@@ -256,20 +265,26 @@ private:
 			R origRet{};
 			R overrideRet{};
 			IHookContext* ctx = sh->SetupHookLoop(s_pInfo, slot, self, &orig, &status, &prev, &cur, &origRet, &overrideRet);
-			RunHandlers(ctx, status, prev, cur, &overrideRet, args...);
+			RunHandlers(ctx, status, prev, cur, args...);
 			if (status != MRES_SUPERCEDE && orig && ctx->ShouldCallOrig())
 				origRet = reinterpret_cast<Fn>(orig)(self, args...);
 			else
 				origRet = overrideRet;
-			RunHandlers(ctx, status, prev, cur, &overrideRet, args...);
+			RunHandlers(ctx, status, prev, cur, args...);
+			R ret = *static_cast<const R*>(status >= MRES_OVERRIDE ? ctx->GetOverrideRetPtr() : ctx->GetOrigRetPtr());
 			sh->EndContext(ctx);
-			return status >= MRES_OVERRIDE ? overrideRet : origRet;
+			return ret;
 		}
 	}
 
+	// Version 2 of the description (element 0's size is 1): the host reads
+	// the extra entries of the return value and of parameters 1..n, which
+	// are all zero here.
 	static constexpr PassInfo s_Params[] = {PassInfo{1, 0, 0}, VrlPassInfo<A>()...};
+	static constexpr PassInfo::V2Info s_Params2[sizeof...(A) + 1] = {};
 	static inline ProtoInfo s_Proto = {
-		(int)sizeof...(A), VrlReturnPassInfo<R>(), s_Params, ProtoInfo::CallConv_ThisCall, {}, nullptr};
+		(int)sizeof...(A), VrlReturnPassInfo<R>(), s_Params, ProtoInfo::CallConv_ThisCall, {}, s_Params2};
+	static inline void* s_pReplacement = reinterpret_cast<void*>(&Replacement);
 	static inline ISourceHook* s_pSH = nullptr;
 	static inline IHookManagerInfo* s_pInfo = nullptr;
 };

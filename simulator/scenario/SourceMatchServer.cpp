@@ -168,20 +168,34 @@ public:
 
 	void ServerConsole(const char* text) override { m_Sim.ServerConsole(text); }
 
+	// The digest takes the frame's traces (every one since the last
+	// harvest), then its update decisions viewer by viewer.
 	void RunFrame() override
 	{
 		m_Sim.RunFrame();
 		m_llTraces += static_cast<long long>(m_Sim.Traces().size());
-		if (!m_pWatch)
-			return;
+		for (const SrcTraceRecord& trace : m_Sim.Traces())
+		{
+			const float start[3] = { trace.vecStart.x, trace.vecStart.y, trace.vecStart.z };
+			const float end[3] = { trace.vecEnd.x, trace.vecEnd.y, trace.vecEnd.z };
+			m_Digest.AddTrace(start, end, static_cast<int>(trace.uMask), trace.iHitEntity);
+		}
 		for (const SrcPackRecord& pack : m_Sim.PackRecords())
 		{
 			if (pack.iFrame != m_Sim.GetFrame())
 				continue;
 			for (int target : pack.SentPlayers)
-				m_pWatch->OnDecision(target, pack.iViewer, true, -1);
+			{
+				m_Digest.AddAnswer(pack.iFrame, pack.iViewer, target, 1);
+				if (m_pWatch)
+					m_pWatch->OnDecision(target, pack.iViewer, true, -1);
+			}
 			for (int target : pack.WithheldPlayers)
-				m_pWatch->OnDecision(target, pack.iViewer, false, -1);
+			{
+				m_Digest.AddAnswer(pack.iFrame, pack.iViewer, target, 0);
+				if (m_pWatch)
+					m_pWatch->OnDecision(target, pack.iViewer, false, -1);
+			}
 		}
 	}
 
@@ -239,7 +253,7 @@ public:
 		m_Sim.ClearRecords();
 	}
 
-	const CSimDigest* Digest() const override { return nullptr; }
+	const CSimDigest* Digest() const override { return &m_Digest; }
 	const CLibraryClock* Clock() const override { return nullptr; }
 	long long Traces() const override { return m_llTraces; }
 
@@ -268,6 +282,7 @@ private:
 	SrcLoader m_eLoader;
 	CSourceSim m_Sim;
 	IMatchWatch* m_pWatch = nullptr;
+	CSimDigest m_Digest;
 	std::vector<Player> m_Players;
 	size_t m_iConsoleSeen = 0;
 	size_t m_iErrorsSeen = 0;

@@ -38,7 +38,7 @@ void Usage(FILE* out)
 		"  --listen-server               GoldSrc: the engine says it is no dedicated server (a Metamod\n"
 		"                                that finds no engine module then keeps the newer entries)\n"
 		"  --shim FILE, --standin FILE, --game-dir DIR   other libraries than the built ones\n"
-		"                                (--digest and the timing: GoldSrc only)\n",
+		"                                (the timing: GoldSrc only)\n",
 		VRL_BUNDLED_MATCH);
 #ifdef VRL_METAHOST
 	fprintf(out, "  --metamod                     through vorlin_mm_win under our Metamod host instead\n");

@@ -30,6 +30,11 @@ std::string FormatV(const char* fmt, va_list args)
 CSrcSmmHost::CSrcSmmHost(CSourceSim* sim)
 	: m_pSim(sim), m_iNextId(1), m_bListening(false), m_bPendingListen(false)
 {
+#ifdef VRL_HAVE_HOOKING
+	m_bHookHostOk = m_HookHost.Open(&m_strHookHostError);
+	if (!m_bHookHostOk)
+		m_pSim->Error("the SourceHook host " VRL_SOURCEHOOK_LIB_VAR " names: " + m_strHookHostError);
+#endif
 }
 
 CSrcSmmHost::~CSrcSmmHost()
@@ -65,6 +70,13 @@ void CSrcSmmHost::ForEachListener(Fn fn)
 
 int CSrcSmmHost::LoadPlugin(const std::string& path, std::string* error)
 {
+#ifdef VRL_HAVE_HOOKING
+	if (!m_bHookHostOk)
+	{
+		*error = "plugin: no SourceHook host (" + m_strHookHostError + ")";
+		return 0;
+	}
+#endif
 	std::string text;
 	void* library = m_pSim->OpenLibrary(path, &text);
 	if (!library)
@@ -109,7 +121,7 @@ int CSrcSmmHost::LoadPlugin(const std::string& path, std::string* error)
 void CSrcSmmHost::Drop(Plugin* plugin, bool notify)
 {
 #ifdef VRL_HAVE_HOOKING
-	m_SourceHook.UnloadPlugin(plugin->iId);
+	m_HookHost.UnloadPlugin(plugin->iId);
 #endif
 	for (ConCommandBase* command : plugin->Commands)
 		m_pSim->m_pCvar->UnregisterConCommand(command);
@@ -145,9 +157,13 @@ bool CSrcSmmHost::PausePlugin(int id, bool pause)
 		return false;
 	char buffer[256] = "";
 	bool done = pause ? plugin->pPlugin->Pause(buffer, sizeof(buffer)) : plugin->pPlugin->Unpause(buffer, sizeof(buffer));
-	if (done)
-		plugin->bPaused = pause;
-	return done;
+	if (!done)
+		return false;
+	plugin->bPaused = pause;
+#ifdef VRL_HAVE_HOOKING
+	m_HookHost.PausePlugin(id, pause);
+#endif
+	return true;
 }
 
 void CSrcSmmHost::UnloadAll()
@@ -294,8 +310,15 @@ void CSrcSmmHost::GetApiVersions(int& major, int& minor, int& plugin, int& plugi
 
 void CSrcSmmHost::GetShVersions(int& shVersion, int& shImpl)
 {
-	shVersion = 5;
-	shImpl = 5;
+	shVersion = 0;
+	shImpl = 0;
+#ifdef VRL_HAVE_HOOKING
+	if (SourceHook::ISourceHook* host = m_HookHost.Face())
+	{
+		shVersion = host->GetIfaceVersion();
+		shImpl = host->GetImplVersion();
+	}
+#endif
 }
 
 void CSrcSmmHost::AddListener(ISmmPlugin* object, IMetamodListener* listener)
@@ -314,7 +337,7 @@ void* CSrcSmmHost::MetaFactory(const char* iface, int* ret, PluginId* id)
 	void* object = nullptr;
 #ifdef VRL_HAVE_HOOKING
 	if (iface && strcmp(iface, MMIFACE_SOURCEHOOK) == 0)
-		object = static_cast<SourceHook::ISourceHook*>(&m_SourceHook);
+		object = m_HookHost.Face();
 #endif
 	if (ret)
 		*ret = object ? IFACE_OK : IFACE_FAILED;

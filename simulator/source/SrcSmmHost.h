@@ -6,11 +6,12 @@
 // the globals, command registration, log lines, listeners and server-plugin
 // listening), and when a plugin goes withdraws what the host keeps for it:
 // its hooks, its listeners and the commands it registered through the host.
+// The hooking host it offers is ours or a real one (SrcHookHost.h).
 
 #include "SourceSim.h"
 
 #ifdef VRL_HAVE_HOOKING
-#include "CSourceHookImpl.h"
+#include "SrcHookHost.h"
 #endif
 
 #include <string>
@@ -123,7 +124,9 @@ private:
 	bool m_bPendingListen;
 	CSrcHostVsp m_Vsp;
 #ifdef VRL_HAVE_HOOKING
-	SourceHook::CSourceHookImpl m_SourceHook;
+	CSrcHookHost m_HookHost;
+	bool m_bHookHostOk = true;
+	std::string m_strHookHostError;
 #endif
 };
 

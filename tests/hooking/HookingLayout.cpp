@@ -125,7 +125,7 @@ static_assert(std::is_same<decltype(&ISourceHook::SetupHookLoop),
 	"SetupHookLoop(info, slot, this, original out, status, previous, current, original return, override return)");
 static_assert(std::is_same<decltype(&IHookManagerInfo::SetInfo),
 				  void (IHookManagerInfo::*)(int, int, int, ProtoInfo*, void*)>::value,
-	"SetInfo(manager version, vtable offset, vtable index, proto, replacement)");
+	"SetInfo(manager version, vtable offset, vtable index, proto, location of the replacement's address)");
 
 #if defined(__i386__)
 // The records that a hook manager hands to the host, in the 32-bit build.
@@ -139,6 +139,48 @@ static_assert(offsetof(ProtoInfo, paramsPassInfo) == 16, "");
 static_assert(offsetof(ProtoInfo, convention) == 20, "");
 static_assert(offsetof(ProtoInfo, retPassInfo2) == 24, "");
 static_assert(offsetof(ProtoInfo, paramsPassInfo2) == 40, "");
+static_assert(sizeof(ProtoInfo) == 44, "ProtoInfo: the first version's fields, then the second's");
+static_assert(sizeof(PassInfo::V2Info) == 16, "V2Info: normal constructor, copy constructor, destructor, assignment");
+static_assert(offsetof(PassInfo::V2Info, m_pNormalCtor) == 0, "");
+static_assert(offsetof(PassInfo::V2Info, m_pCopyCtor) == 4, "");
+static_assert(offsetof(PassInfo::V2Info, m_pDtor) == 8, "");
+static_assert(offsetof(PassInfo::V2Info, m_pAssignOperator) == 12, "");
 #endif
+
+// A manager's description is of the second version, with an extra entry for
+// element 0 and each parameter, and SetInfo is given the address of a
+// location holding the replacement, not the replacement itself.
+struct CLayoutThing
+{
+	virtual void Method(int, const char*);
+};
+
+void CLayoutThing::Method(int, const char*) {}
+
+TEST(HookingLayout, AManagerGivesTheSecondVersionAndTheReplacementsLocation)
+{
+	typedef CHook<CLayoutThing, 0, void(int, const char*)> Hook;
+	CSourceHookImpl instance;
+	CLayoutThing thing;
+	void* original = **reinterpret_cast<void***>(&thing);
+	// Bound to the instance and let go again, so that it answers.
+	struct CHandler
+	{
+		static void Run(int, const char*) {}
+	};
+	ASSERT_NE(Hook::Add(&instance, 1, &thing, &CHandler::Run), 0);
+	void* replacement = **reinterpret_cast<void***>(&thing);
+	ASSERT_TRUE(Hook::Remove(&instance, 1, &thing, &CHandler::Run));
+	EXPECT_EQ(**reinterpret_cast<void***>(&thing), original);
+
+	CHookManagerInfo info;
+	ASSERT_EQ(Hook::Manager(false, &info), 0);
+	ASSERT_NE(info.m_pProto, nullptr);
+	EXPECT_EQ(info.m_pProto->paramsPassInfo[0].size, 1u);
+	EXPECT_NE(info.m_pProto->paramsPassInfo2, nullptr);
+	ASSERT_NE(info.m_pHookFuncVfnptr, nullptr);
+	EXPECT_NE(info.m_pHookFuncVfnptr, replacement);
+	EXPECT_EQ(*static_cast<void**>(info.m_pHookFuncVfnptr), replacement);
+}
 
 } // namespace

@@ -6,6 +6,10 @@
 
 #include "Convar.h"
 
+#include <dlfcn.h>
+#include <limits.h>
+#include <stdlib.h>
+
 TEST_F(CSSimTest, ServerPluginLoaderDrivesTheCallbacks)
 {
 	LoadAndStart(PluginConfig(SRC_LOADER_VSP));
@@ -300,4 +304,115 @@ TEST_F(CSSimTest, MetamodPauseAndUnpause)
 	EXPECT_EQ(m_Sim.CountConsole("(paused)"), 1);
 	EXPECT_TRUE(m_Sim.UnloadMetamodPlugin(1));
 	EXPECT_FALSE(m_Sim.UnloadMetamodPlugin(1));
+}
+
+// The hooking host comes from the library VRL_SOURCEHOOK_LIB names, when it
+// names one. Within a test the variable is set for each load and put back.
+class CSSimHookHostTest : public CSSimTest
+{
+protected:
+	void SetUp() override
+	{
+		const char* named = getenv("VRL_SOURCEHOOK_LIB");
+		m_bWasSet = named != nullptr;
+		m_strWas = named ? named : "";
+	}
+	void TearDown() override
+	{
+		CSSimTest::TearDown();
+		if (m_bWasSet)
+			setenv("VRL_SOURCEHOOK_LIB", m_strWas.c_str(), 1);
+		else
+			unsetenv("VRL_SOURCEHOOK_LIB");
+	}
+
+	// B's SetTransmit hook hides him from A until a pause, again after it,
+	// and not after the unload, which puts the slot back.
+	void ExpectPauseRestsTheHooks()
+	{
+		int a = m_Sim.ConnectClient("A");
+		int b = m_Sim.ConnectClient("B");
+		void* const* table = *reinterpret_cast<void* const* const*>(m_Sim.EdictOf(b)->m_pUnk);
+		void* original = table[SRC_ENT_SLOT_SETTRANSMIT];
+		m_Sim.ServerConsole(("ssim_hide " + std::to_string(m_Sim.GetUserId(a)) + " " + std::to_string(m_Sim.GetUserId(b))).c_str());
+		m_Sim.RunFrame();
+		EXPECT_FALSE(m_Sim.WasSentLastFrame(a, b));
+		m_Sim.ServerConsole("meta pause 1");
+		m_Sim.RunFrame();
+		EXPECT_TRUE(m_Sim.WasSentLastFrame(a, b));
+		m_Sim.ServerConsole("meta unpause 1");
+		m_Sim.RunFrame();
+		EXPECT_FALSE(m_Sim.WasSentLastFrame(a, b));
+		ASSERT_TRUE(m_Sim.UnloadMetamodPlugin(1));
+		EXPECT_EQ(table[SRC_ENT_SLOT_SETTRANSMIT], original);
+		m_Sim.RunFrame();
+		EXPECT_TRUE(m_Sim.WasSentLastFrame(a, b));
+	}
+
+	bool m_bWasSet = false;
+	std::string m_strWas;
+};
+
+// A library that does not serve is a fault, and no plugin loads: never our
+// own host in its place.
+TEST_F(CSSimHookHostTest, SourceHookHostThatCannotServeIsAFault)
+{
+	m_bFaultsExpected = true;
+	struct Case
+	{
+		const char* pszLibrary;
+		const char* pszFault;
+	} cases[] = {
+		{ "/nonexistent/libsourcehook.so", "cannot open /nonexistent/libsourcehook.so" },
+		{ VRL_SSIM_PLUGIN, "lacks VrlSourceHookNew" },
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.pszLibrary);
+		setenv("VRL_SOURCEHOOK_LIB", c.pszLibrary, 1);
+		EXPECT_FALSE(m_Sim.Load(PluginConfig(SRC_LOADER_MMS)));
+		EXPECT_NE(m_Sim.GetError().find("no SourceHook host"), std::string::npos) << m_Sim.GetError();
+		ASSERT_EQ(m_Sim.Errors().size(), 1u);
+		EXPECT_EQ(m_Sim.Errors()[0].rfind("the SourceHook host VRL_SOURCEHOOK_LIB names: ", 0), 0u) << m_Sim.Errors()[0];
+		EXPECT_NE(m_Sim.Errors()[0].find(c.pszFault), std::string::npos) << m_Sim.Errors()[0];
+		EXPECT_EQ(m_Sim.MetamodApi()->MetaFactory("ISourceHook", nullptr, nullptr), nullptr);
+		EXPECT_EQ(m_Sim.FindCommand("ssim_kick"), nullptr);
+		m_Sim.Unload();
+	}
+}
+
+// The real SourceHook as the host: the plugin gets its instance, hooks
+// through it, and pausing the plugin pauses its hooks there.
+TEST_F(CSSimHookHostTest, SourceHookHostFromTheRealLibrary)
+{
+#ifndef VRL_REAL_SOURCEHOOK
+	GTEST_SKIP() << "the real SourceHook test host is not built here";
+#else
+	setenv("VRL_SOURCEHOOK_LIB", VRL_REAL_SOURCEHOOK, 1);
+	LoadAndStart(PluginConfig(SRC_LOADER_MMS));
+	void* host = m_Sim.MetamodApi()->MetaFactory("ISourceHook", nullptr, nullptr);
+	ASSERT_NE(host, nullptr);
+	Dl_info info;
+	ASSERT_NE(dladdr(*static_cast<void**>(host), &info), 0);
+	char found[PATH_MAX];
+	char named[PATH_MAX];
+	ASSERT_NE(realpath(info.dli_fname, found), nullptr);
+	ASSERT_NE(realpath(VRL_REAL_SOURCEHOOK, named), nullptr);
+	EXPECT_STREQ(found, named);
+	int version = 0;
+	int impl = 0;
+	m_Sim.MetamodApi()->GetShVersions(version, impl);
+	EXPECT_EQ(version, 5);
+	EXPECT_EQ(impl, 5);
+
+	ExpectPauseRestsTheHooks();
+#endif
+}
+
+// Under whichever host runs (the realsh run names the real one), a paused
+// plugin's hooks rest until it is unpaused, and its unload restores them.
+TEST_F(CSSimHookHostTest, MetamodPauseRestsThePluginsHooks)
+{
+	LoadAndStart(PluginConfig(SRC_LOADER_MMS));
+	ExpectPauseRestsTheHooks();
 }

@@ -1,0 +1,36 @@
+# Tests run a second time under the real SourceHook (testhosts/sourcehook):
+# the Source simulator's Metamod:Source host hands its plugins the host that
+# the library named by VRL_SOURCEHOOK_LIB makes. Where that library is not
+# built, one test per group says why and ends with ctest's skip code.
+include_guard(GLOBAL)
+
+# Why the real SourceHook is not built here; empty when it is.
+function(vrl_real_sourcehook_missing out)
+	if(VRL_HAVE_REAL_SOURCEHOOK)
+		set(${out} "" PARENT_SCOPE)
+	elseif(NOT VRL_PLATFORM STREQUAL "linux32")
+		set(${out} "the real SourceHook is built in the 32-bit Linux builds only" PARENT_SCOPE)
+	else()
+		set(${out} "the real SourceHook's source is not at ${VRL_HOSTS_DIR}/sourcehook-1.8 (a clone outside the workplace)" PARENT_SCOPE)
+	endif()
+endfunction()
+
+# A test that prints why it does not run and is counted as skipped (exit 77).
+function(vrl_add_skip_test name reason)
+	add_test(NAME ${name} COMMAND sh -c "echo \"skipped: $1\"; exit 77" sh "${reason}")
+	set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
+endfunction()
+
+# The gtest executable's tests that filter selects, once more under the
+# real host, as <prefix><suite>.<test>; or <prefix>skipped.
+function(vrl_gtest_under_real_sourcehook target prefix filter)
+	vrl_real_sourcehook_missing(missing)
+	if(missing)
+		vrl_add_skip_test(${prefix}skipped "${missing}")
+		return()
+	endif()
+	gtest_discover_tests(${target} TEST_PREFIX "${prefix}" TEST_FILTER "${filter}"
+		DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
+		PROPERTIES ENVIRONMENT "VRL_SOURCEHOOK_LIB=${VRL_REAL_SOURCEHOOK_LIB}")
+	add_dependencies(${target} vrl_sourcehook_real)
+endfunction()
