@@ -68,7 +68,8 @@ float CServerPlugin::GetTime()
 
 void CServerPlugin::QueryCvar(CPlayer* p, const char* name, int requestId)
 {
-	if (!p || !p->m_bInUse || !isph)
+	// A bot never answers: no query goes to one, as on GoldSrc.
+	if (!p || !p->m_bInUse || p->m_bIsBot || !isph)
 		return;
 	QueryCvarCookie_t cookie = isph->StartQueryCvarValue(p->m_pEdict, name);
 	if (cookie != InvalidQueryCvarCookie)

@@ -81,6 +81,7 @@ void CSourceSim::ClearRecords()
 	m_Traces.clear();
 	m_FactoryQueries.clear();
 	m_CvarQueries.clear();
+	m_iFakeClientQueries = 0;
 	m_CvarAnswers.clear();
 	m_Executed.clear();
 	m_Kicks.clear();

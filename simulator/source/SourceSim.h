@@ -260,6 +260,8 @@ public:
 	// A raw answer the client sends without being asked, on the next frame.
 	void InjectCvarAnswer(int slot, int cookie, const char* name, const char* value);
 	const std::vector<SrcCvarQuery>& CvarQueries() const { return m_CvarQueries; }
+	// Queries asked of bots, which the engine drops.
+	int FakeClientQueries() const { return m_iFakeClientQueries; }
 	const std::vector<SrcCvarAnswer>& CvarAnswers() const { return m_CvarAnswers; }
 
 	// Server console: typed text runs now, with the engine's splitting
@@ -461,6 +463,7 @@ private:
 	std::vector<SrcTraceRecord> m_Traces;
 	std::vector<SrcFactoryQuery> m_FactoryQueries;
 	std::vector<SrcCvarQuery> m_CvarQueries;
+	int m_iFakeClientQueries = 0;
 	std::vector<SrcCvarAnswer> m_CvarAnswers;
 	std::vector<SrcExecutedCommand> m_Executed;
 	std::vector<SrcKick> m_Kicks;

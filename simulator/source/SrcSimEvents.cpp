@@ -171,7 +171,10 @@ QueryCvarCookie_t CSrcSimHelpers::StartQueryCvarValue(edict_t* edict, const char
 		return InvalidQueryCvarCookie;
 	}
 	if (client->Desc.bFake)
+	{
+		m_pSim->m_iFakeClientQueries++;
 		return InvalidQueryCvarCookie;
+	}
 	int cookie = m_pSim->m_iNextCookie++;
 	m_pSim->m_CvarQueries.push_back(SrcCvarQuery{m_pSim->GetFrame(), slot, cookie, name});
 	m_pSim->m_PendingAnswers.push_back(CSourceSim::PendingAnswer{

@@ -159,6 +159,29 @@ TEST_P(SrcHandlerTest, NextMapRunsAsTheFirst)
 	EXPECT_TRUE(asked.count("sv_gravity"));
 }
 
+// A bot never answers: neither the interpolation query nor the cvar check
+// asks one, while the human beside him is asked both.
+TEST_P(SrcHandlerTest, NoQueryGoesToABot)
+{
+	LoadAndStart();
+	int human = Join("human", TEAM_T);
+	int bot = m_Sim.ConnectBot("bot");
+	ASSERT_NE(bot, 0);
+	m_Sim.SetTeam(bot, TEAM_CT);
+	for (int frame = 0; frame < 5000 && m_Sim.GetTime() < 10.0f; frame++)
+		m_Sim.RunFrame();
+	std::set<std::string> asked;
+	for (const SrcCvarQuery& query : m_Sim.CvarQueries())
+	{
+		EXPECT_NE(query.iSlot, bot) << query.strName;
+		if (query.iSlot == human)
+			asked.insert(query.strName);
+	}
+	EXPECT_EQ(m_Sim.FakeClientQueries(), 0);
+	EXPECT_TRUE(asked.count("cl_interp"));
+	EXPECT_TRUE(asked.count("sv_gravity"));
+}
+
 // A full white-out blinds until the event's time plus the duration less
 // 1.8 s; any other opacity leaves a running flash alone.
 TEST_P(SrcHandlerTest, FlashRules)
