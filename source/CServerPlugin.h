@@ -28,14 +28,6 @@ public:
 	{
 		MAX_COMMANDS = 9, // the core registers exactly nine
 	};
-	// The loader that holds the library. Both entries share every global,
-	// so a load through the other one is refused until this one unloads.
-	enum
-	{
-		LOADER_NONE,
-		LOADER_METAMOD,
-		LOADER_SERVER_PLUGIN,
-	};
 
 	// IServerPlugin
 	VRL_SERVER_PLUGIN_OVERRIDES
@@ -106,7 +98,10 @@ public:
 	int m_iFlashMaxAlphaOffset;
 	CVSPCallback m_VSPCallback;
 	bool m_bMetamod;
-	int m_iLoader;
+	// Both loaders share every global, so a load through one is refused
+	// while the other holds the library: m_bMetamod for Metamod:Source, this
+	// for the engine's server-plugin loader.
+	bool m_bServerPluginLoaded;
 	// The queries sent and not answered yet, by the engine's cookie.
 	CPendingQueries m_Queries;
 

@@ -57,7 +57,7 @@ struct InterfaceRow
 
 bool CServerPlugin::Load(SourceMM::PluginId id, SourceMM::ISmmAPI* ismm, char* error, size_t maxlen, bool late)
 {
-	if (m_iLoader == LOADER_SERVER_PLUGIN)
+	if (m_bServerPluginLoaded)
 	{
 		if (error && maxlen)
 			ismm->Format(error, maxlen, "%s", VRL_OTHER_LOADER_TEXT);
@@ -118,7 +118,6 @@ bool CServerPlugin::Load(SourceMM::PluginId id, SourceMM::ISmmAPI* ismm, char* e
 		Init();
 
 	m_bMetamod = true;
-	m_iLoader = LOADER_METAMOD;
 	return true;
 }
 
@@ -128,7 +127,6 @@ bool CServerPlugin::Unload(char* error, size_t maxlen)
 	WithdrawAll();
 	// Nothing registers through the host any more.
 	m_bMetamod = false;
-	m_iLoader = LOADER_NONE;
 	return true;
 }
 

@@ -36,7 +36,7 @@ static const int s_CheckOrder[] = { 1, 0, 2, 3, 4, 5, 6, 7, 8 };
 
 bool CVSPCallback::Load(CreateInterfaceFn interfaceFactory, CreateInterfaceFn gameServerFactory)
 {
-	if (g_CServerPlugin.m_iLoader == CServerPlugin::LOADER_METAMOD)
+	if (g_CServerPlugin.m_bMetamod)
 	{
 		g_CServerPlugin.PrintfConsole("[VRL] %s", VRL_OTHER_LOADER_TEXT);
 		return false;
@@ -78,7 +78,7 @@ bool CVSPCallback::Load(CreateInterfaceFn interfaceFactory, CreateInterfaceFn ga
 	g_CServerPlugin.RegisterVersionVar();
 	g_CServerPlugin.AddBlindListener();
 	g_CServerPlugin.LoadHook_PutIn();
-	g_CServerPlugin.m_iLoader = CServerPlugin::LOADER_SERVER_PLUGIN;
+	g_CServerPlugin.m_bServerPluginLoaded = true;
 	return true;
 }
 
@@ -86,7 +86,7 @@ void CVSPCallback::Unload()
 {
 	g_CServerPlugin.UnLoadHook_PutIn();
 	g_CServerPlugin.WithdrawAll();
-	g_CServerPlugin.m_iLoader = CServerPlugin::LOADER_NONE;
+	g_CServerPlugin.m_bServerPluginLoaded = false;
 }
 
 void CVSPCallback::Pause()
