@@ -26,6 +26,23 @@ void PutMessageHooks(enginefuncs_t* table)
 	table->pfnWriteEntity = CMessageSystem::Hooked_WriteEntity;
 }
 
+void PutGameHandlers(DLL_FUNCTIONS* table, EGameTableForm form)
+{
+	table->pfnClientDisconnect = CServerPlugin::ClientDisconnect;
+	table->pfnClientPutInServer = CServerPlugin::ClientPutInServer;
+	table->pfnClientCommand = CServerPlugin::ClientCommand;
+	if (form == VRL_GAME_TABLE_SHIM)
+		table->pfnClientUserInfoChanged = CServerPlugin::ClientSettingsChanged;
+	table->pfnServerActivate = CServerPlugin::ServerActivate;
+	table->pfnStartFrame = CServerPlugin::GameFrame;
+	table->pfnAddToFullPack = CServerPlugin::CheckTransmit;
+}
+
+void PutAnswerHandler(NEW_DLL_FUNCTIONS* table)
+{
+	table->pfnCvarValue2 = CServerPlugin::OnQueryCvarValueFinished;
+}
+
 enginefuncs_t engfuncs = [] {
 	enginefuncs_t t;
 	memset(&t, 0, sizeof(t));

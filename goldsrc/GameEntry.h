@@ -30,6 +30,24 @@ extern enginefuncs_t engfuncs;
 // The ten message hooks of the screen-fade watch, in their engine entries.
 void PutMessageHooks(enginefuncs_t* table);
 
+// The two forms' game tables differ in one entry: the handler of
+// pfnClientUserInfoChanged only passes the call on, which the shim, standing
+// in the game's place, puts into its tables; under Metamod the entry stays
+// unhooked and the game's own function runs.
+enum EGameTableForm
+{
+	VRL_GAME_TABLE_SHIM,
+	VRL_GAME_TABLE_METAMOD,
+};
+
+// The binding's handlers in the DLL_FUNCTIONS entries it takes over; the
+// other entries are left as they are.
+void PutGameHandlers(DLL_FUNCTIONS* table, EGameTableForm form);
+
+// The answer handler in pfnCvarValue2: every cvar answer comes to us, also
+// those to the game's own queries. The other entries are left as they are.
+void PutAnswerHandler(NEW_DLL_FUNCTIONS* table);
+
 // The two refusals of the DLL_FUNCTIONS getters that take the version by
 // address: a null table, and a version other than ours (corrected for the
 // caller's retry); each logs one line naming GetEntityAPI2.

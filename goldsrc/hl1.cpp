@@ -88,17 +88,6 @@ static void* FindEntry(const char* name)
 	return fn;
 }
 
-static void PutHandlers(DLL_FUNCTIONS* table)
-{
-	table->pfnClientDisconnect = CServerPlugin::ClientDisconnect;
-	table->pfnClientPutInServer = CServerPlugin::ClientPutInServer;
-	table->pfnClientCommand = CServerPlugin::ClientCommand;
-	table->pfnClientUserInfoChanged = CServerPlugin::ClientSettingsChanged;
-	table->pfnServerActivate = CServerPlugin::ServerActivate;
-	table->pfnStartFrame = CServerPlugin::GameFrame;
-	table->pfnAddToFullPack = CServerPlugin::CheckTransmit;
-}
-
 VRL_GS_ENTRY void GS_STDCALL GiveFnptrsToDll(enginefuncs_t* pengfuncsFromEngine, globalvars_t* pGlobals)
 {
 	memcpy(&g_engfuncs, pengfuncsFromEngine, sizeof(g_engfuncs));
@@ -137,8 +126,7 @@ VRL_GS_ENTRY int GetNewDLLFunctions(NEW_DLL_FUNCTIONS* pFunctionTable, int* inte
 	pFunctionTable->pfnGameShutdown = g_NEWDLLFUNCTIONS.pfnGameShutdown;
 	pFunctionTable->pfnShouldCollide = g_NEWDLLFUNCTIONS.pfnShouldCollide;
 	pFunctionTable->pfnCvarValue = g_NEWDLLFUNCTIONS.pfnCvarValue;
-	// Every cvar answer comes to us, also those to the game's own queries.
-	pFunctionTable->pfnCvarValue2 = CServerPlugin::OnQueryCvarValueFinished;
+	PutAnswerHandler(pFunctionTable);
 	return 1;
 }
 
@@ -147,7 +135,7 @@ VRL_GS_ENTRY int GetEntityAPI(DLL_FUNCTIONS* pFunctionTable, int interfaceVersio
 	if (!pFunctionTable || interfaceVersion != GS_DLL_INTERFACE_VERSION)
 		return 0;
 	memcpy(pFunctionTable, &g_FunctionTable, sizeof(DLL_FUNCTIONS));
-	PutHandlers(pFunctionTable);
+	PutGameHandlers(pFunctionTable, VRL_GAME_TABLE_SHIM);
 	return 1;
 }
 
@@ -156,6 +144,6 @@ VRL_GS_ENTRY int GetEntityAPI2(DLL_FUNCTIONS* pFunctionTable, int* interfaceVers
 	if (!CheckEntityAPI2Args(pFunctionTable, interfaceVersion))
 		return 0;
 	memcpy(pFunctionTable, &g_FunctionTable, sizeof(DLL_FUNCTIONS));
-	PutHandlers(pFunctionTable);
+	PutGameHandlers(pFunctionTable, VRL_GAME_TABLE_SHIM);
 	return 1;
 }

@@ -4,26 +4,19 @@
 
 #include "MetaEntry.h"
 
-#include "CServerPlugin.h"
-
 #include <string.h>
 
 DLL_FUNCTIONS gFunctionTable = [] {
 	DLL_FUNCTIONS t;
 	memset(&t, 0, sizeof(t));
-	t.pfnClientDisconnect = CServerPlugin::ClientDisconnect;
-	t.pfnClientPutInServer = CServerPlugin::ClientPutInServer;
-	t.pfnClientCommand = CServerPlugin::ClientCommand;
-	t.pfnServerActivate = CServerPlugin::ServerActivate;
-	t.pfnStartFrame = CServerPlugin::GameFrame;
-	t.pfnAddToFullPack = CServerPlugin::CheckTransmit;
+	PutGameHandlers(&t, VRL_GAME_TABLE_METAMOD);
 	return t;
 }();
 
 NEW_DLL_FUNCTIONS NEWDLLFUNCTIONS = [] {
 	NEW_DLL_FUNCTIONS t;
 	memset(&t, 0, sizeof(t));
-	t.pfnCvarValue2 = CServerPlugin::OnQueryCvarValueFinished;
+	PutAnswerHandler(&t);
 	return t;
 }();
 
