@@ -30,3 +30,18 @@ int VrlFormatLine(char* buf, const char* fmt, va_list ap)
 {
 	return VrlEndLine(buf, VrlFormat(buf, fmt, ap));
 }
+
+void VrlPrintLine(VrlPrintFn print, const char* fmt, va_list ap)
+{
+	char buf[VRL_TEXT_SIZE];
+	VrlFormatLine(buf, fmt, ap);
+	print(buf);
+}
+
+void VrlPrintLog(VrlPrintFn print, const char* fmt, va_list ap)
+{
+	static char buf[VRL_LOG_SIZE];
+	if (vsnprintf(buf, sizeof(buf), fmt, ap) < 0)
+		buf[0] = '\0';
+	print(buf);
+}

@@ -33,14 +33,22 @@ static bool loaded;
 // the core.
 static CPendingQueries s_Queries;
 
+static void ServerPrint(const char* line)
+{
+	g_engfuncs.pfnServerPrint(line);
+}
+
+static void AlertLog(const char* text)
+{
+	g_engfuncs.pfnAlertMessage(at_logged, "%s\n", text);
+}
+
 void CServerPlugin::PrintfConsole(const char* fmt, ...)
 {
-	char buf[VRL_TEXT_SIZE];
 	va_list ap;
 	va_start(ap, fmt);
-	VrlFormatLine(buf, fmt, ap);
+	VrlPrintLine(ServerPrint, fmt, ap);
 	va_end(ap);
-	g_engfuncs.pfnServerPrint(buf);
 }
 
 void CServerPlugin::LogPrintf(const char* fmt, ...)
@@ -48,13 +56,10 @@ void CServerPlugin::LogPrintf(const char* fmt, ...)
 	// Only an engine that broke the calling order gets here without a table.
 	if (!g_engfuncs.pfnAlertMessage)
 		return;
-	static char buf[1024];
 	va_list ap;
 	va_start(ap, fmt);
-	if (vsnprintf(buf, sizeof(buf), fmt, ap) < 0)
-		buf[0] = '\0';
+	VrlPrintLog(AlertLog, fmt, ap);
 	va_end(ap);
-	g_engfuncs.pfnAlertMessage(at_logged, "%s\n", buf);
 }
 
 int CServerPlugin::GetArgc()

@@ -22,28 +22,34 @@ CServerPlugin::~CServerPlugin()
 {
 }
 
+static void PrintStdout(const char* line)
+{
+	fputs(line, stdout);
+	fflush(stdout);
+}
+
+static void MetaLog(const char* text)
+{
+	g_SMAPI->LogMsg(g_PLAPI, "%s\n", text);
+}
+
 void CServerPlugin::PrintfConsole(const char* fmt, ...)
 {
-	char buf[VRL_TEXT_SIZE];
 	va_list ap;
 	va_start(ap, fmt);
-	VrlFormatLine(buf, fmt, ap);
+	VrlPrintLine(PrintStdout, fmt, ap);
 	va_end(ap);
-	fputs(buf, stdout);
-	fflush(stdout);
 }
 
 void CServerPlugin::LogPrintf(const char* fmt, ...)
 {
-	static char buf[1024];
+	// Only Metamod:Source keeps a log for a plugin.
+	if (!g_SMAPI)
+		return;
 	va_list ap;
 	va_start(ap, fmt);
-	if (vsnprintf(buf, sizeof(buf), fmt, ap) < 0)
-		buf[0] = '\0';
+	VrlPrintLog(MetaLog, fmt, ap);
 	va_end(ap);
-	// Only Metamod:Source keeps a log for a plugin.
-	if (g_SMAPI)
-		g_SMAPI->LogMsg(g_PLAPI, "%s\n", buf);
 }
 
 int CServerPlugin::GetArgc()

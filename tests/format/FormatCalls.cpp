@@ -28,6 +28,8 @@ void Calls(IServerPlugin* plugin, CServerPlugin* binding, CPlayer* player, VrlRe
 	VrlQuotedLine(buf, text, VRL_END_OWN, "kick #%d ", 1);
 	VrlFormat(buf, "%s", ap);
 	VrlFormatLine(buf, "%s", ap);
+	VrlPrintLine(0, "%s", ap);
+	VrlPrintLog(0, "%s", ap);
 #elif VRL_FORMAT_CASE == 1
 	plugin->PrintfConsole(text);
 #elif VRL_FORMAT_CASE == 2
