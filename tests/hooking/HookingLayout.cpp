@@ -1,9 +1,9 @@
 // Slot order and records of the hooking interface, as a Metamod:Source host
 // has them.
 
-#include "../source_layout/SlotOf.h"
 #include "CSourceHookImpl.h"
 #include "SourceHookPlugin.h"
+#include "VtableSlots.h"
 
 #include <gtest/gtest.h>
 
@@ -14,19 +14,6 @@ using namespace SourceHook;
 
 namespace
 {
-
-struct Slot
-{
-	const char* name;
-	int actual;
-	int expected;
-};
-
-void ExpectSlots(const Slot* slots, size_t count)
-{
-	for (size_t i = 0; i < count; i++)
-		EXPECT_EQ(slots[i].actual, slots[i].expected) << slots[i].name;
-}
 
 TEST(HookingLayout, ISourceHookSlots)
 {
@@ -53,7 +40,7 @@ TEST(HookingLayout, ISourceHookSlots)
 		{"SetupHookLoop", SlotOf(&ISourceHook::SetupHookLoop), 19},
 		{"EndContext", SlotOf(&ISourceHook::EndContext), 20},
 	};
-	ExpectSlots(slots, sizeof(slots) / sizeof(slots[0]));
+	ExpectSlots(slots);
 }
 
 TEST(HookingLayout, ManagerContextAndDelegateSlots)
@@ -68,7 +55,7 @@ TEST(HookingLayout, ManagerContextAndDelegateSlots)
 		{"ISHDelegate::DeleteThis", SlotOf(&ISHDelegate::DeleteThis), 1},
 		{"delegate call", SlotOf(&IHookDelegate<void, int>::Call), 2},
 	};
-	ExpectSlots(slots, sizeof(slots) / sizeof(slots[0]));
+	ExpectSlots(slots);
 }
 
 TEST(HookingLayout, ValuesOfTheProtocol)

@@ -6,7 +6,7 @@
 #include "Bitbuf.h"
 #include "Command.h"
 #include "Convar.h"
-#include "SlotOf.h"
+#include "VtableSlots.h"
 #include "source_api.h"
 
 #include <gtest/gtest.h>
@@ -134,26 +134,6 @@ template <typename T, typename F>
 size_t OffsetIn(const T& object, const F& field)
 {
 	return reinterpret_cast<const char*>(&field) - reinterpret_cast<const char*>(&object);
-}
-
-struct Slot
-{
-	const char* pszName;
-	int iSlot;
-	int iExpected;
-};
-#define SLOT(cls, method, expected) { #cls "::" #method, SlotOf(&cls::method), expected }
-
-void ExpectSlots(const Slot* slots, size_t count)
-{
-	for (size_t i = 0; i < count; i++)
-		EXPECT_EQ(slots[i].iSlot, slots[i].iExpected) << slots[i].pszName;
-}
-
-template <size_t N>
-void ExpectSlots(const Slot (&slots)[N])
-{
-	ExpectSlots(slots, N);
 }
 
 template <size_t N>

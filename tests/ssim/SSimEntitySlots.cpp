@@ -1,7 +1,7 @@
 // The stand-in game's entity class puts the methods a plugin calls or hooks
 // by number in the game build's slots.
 
-#include "SlotOf.h"
+#include "VtableSlots.h"
 #include "SrcStandinEntity.h"
 
 #include <gtest/gtest.h>
