@@ -8,22 +8,15 @@
 
 cmake_minimum_required(VERSION 3.25)
 include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/ScriptInput.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/MatchFigures.cmake")
 vrl_require_settings(compare_hosts MATCH RUN SCENARIO FRAMES HOST GAMEDIR)
 
 set(args --quiet --no-audit --digest --frames ${FRAMES} "${SCENARIO}")
 
 function(play label)
-	execute_process(COMMAND "${RUN}" "${MATCH}" ${args} ${ARGN}
-		OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
-	if(NOT rc EQUAL 0)
-		message(FATAL_ERROR "${label}: the match failed (exit ${rc}):\n${out}\n${err}")
-	endif()
-	string(REGEX MATCH "answer set [0-9a-f]+" answers "${out}")
-	string(REGEX MATCH "digest [0-9a-f]+ \\([^)]*\\)" digest "${out}")
-	if(answers STREQUAL "" OR digest STREQUAL "")
-		message(FATAL_ERROR "${label}: printed no digest:\n${out}")
-	endif()
-	set(result_${label} "${digest}, ${answers}" PARENT_SCOPE)
+	vrl_play_match(${label} result FIGURES "${VRL_MATCH_DIGEST}" "${VRL_MATCH_ANSWER_SET}"
+		COMMAND "${RUN}" "${MATCH}" ${args} ${ARGN})
+	set(result_${label} "${result}" PARENT_SCOPE)
 endfunction()
 
 play(ours --metamod)

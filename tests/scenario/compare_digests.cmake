@@ -10,6 +10,7 @@
 
 cmake_minimum_required(VERSION 3.25)
 include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/ScriptInput.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/MatchFigures.cmake")
 
 vrl_require_settings(compare_digests LINUX_MATCH WINDOWS_MATCH WINDOWS_RUN SCENARIO FRAMES)
 if(NOT EXISTS "${LINUX_MATCH}")
@@ -19,16 +20,8 @@ endif()
 set(args --quiet --no-audit --digest --frames ${FRAMES} "${SCENARIO}")
 
 function(play label)
-	execute_process(COMMAND ${ARGN} ${args}
-		OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
-	if(NOT rc EQUAL 0)
-		message(FATAL_ERROR "${label}: the match failed (exit ${rc}):\n${out}\n${err}")
-	endif()
-	string(REGEX MATCH "digest [0-9a-f]+ \\([^)]*\\)" line "${out}")
-	if(line STREQUAL "")
-		message(FATAL_ERROR "${label}: printed no digest:\n${out}")
-	endif()
-	set(digest_${label} "${line}" PARENT_SCOPE)
+	vrl_play_match(${label} digest FIGURES "${VRL_MATCH_DIGEST}" COMMAND ${ARGN} ${args})
+	set(digest_${label} "${digest}" PARENT_SCOPE)
 endfunction()
 
 play(linux "${LINUX_MATCH}")

@@ -8,26 +8,17 @@
 
 cmake_minimum_required(VERSION 3.25)
 include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/ScriptInput.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/MatchFigures.cmake")
 
 vrl_require_settings(compare_sourcehook_hosts MATCH REAL_SOURCEHOOK SCENARIO FRAMES)
 
-function(play label)
-	execute_process(COMMAND "${MATCH}" --quiet --digest --engine source-metamod --frames ${FRAMES} "${SCENARIO}"
-		OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
-	if(NOT rc EQUAL 0)
-		message(FATAL_ERROR "${label}: the match failed (exit ${rc}):\n${out}\n${err}")
-	endif()
-	string(REGEX MATCH "answer set [0-9a-f]+\n+digest [0-9a-f]+ \\([^)]*\\)" lines "${out}")
-	if(lines STREQUAL "")
-		message(FATAL_ERROR "${label}: printed no digest:\n${out}")
-	endif()
-	set(digest_${label} "${lines}" PARENT_SCOPE)
-endfunction()
+set(play FIGURES "${VRL_MATCH_DIGEST}" "${VRL_MATCH_ANSWER_SET}"
+	COMMAND "${MATCH}" --quiet --digest --engine source-metamod --frames ${FRAMES} "${SCENARIO}")
 
 unset(ENV{VRL_SOURCEHOOK_LIB})
-play(ours)
+vrl_play_match(ours digest_ours ${play})
 set(ENV{VRL_SOURCEHOOK_LIB} "${REAL_SOURCEHOOK}")
-play(real)
+vrl_play_match(real digest_real ${play})
 if(NOT digest_ours STREQUAL digest_real)
 	message(FATAL_ERROR "the hosts decide differently:\n  our host:        ${digest_ours}\n  real SourceHook: ${digest_real}")
 endif()

@@ -6,21 +6,14 @@
 
 cmake_minimum_required(VERSION 3.25)
 include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/ScriptInput.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/MatchFigures.cmake")
 
 vrl_require_settings(compare_update_orders MATCH SCENARIO)
 
 function(play label)
-	execute_process(COMMAND "${MATCH}" --quiet --no-audit --digest ${ARGN} "${SCENARIO}"
-		OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
-	if(NOT rc EQUAL 0)
-		message(FATAL_ERROR "${label}: the match failed (exit ${rc}):\n${out}\n${err}")
-	endif()
-	string(REGEX MATCH "answer set [0-9a-f]+" set "${out}")
-	string(REGEX MATCH "[0-9]+ update answers" count "${out}")
-	if(set STREQUAL "" OR count STREQUAL "")
-		message(FATAL_ERROR "${label}: printed no answer set:\n${out}")
-	endif()
-	set(answers_${label} "${set}, ${count}" PARENT_SCOPE)
+	vrl_play_match(${label} answers FIGURES "${VRL_MATCH_ANSWER_SET}" "[0-9]+ update answers"
+		COMMAND "${MATCH}" --quiet --no-audit --digest ${ARGN} "${SCENARIO}")
+	set(answers_${label} "${answers}" PARENT_SCOPE)
 endfunction()
 
 play(by_client)
