@@ -232,9 +232,9 @@ static inline void SetCorner(float* out, const float* center, const float* mins,
 		out[2] = center[2] + ((index & 4) ? mins[2] : maxs[2]);
 }
 
-// The traces of one pair (SeenPastLines, apart from the cheap tests before
-// them, so that the many pairs those decide pay nothing for this frame).
-static bool LinesBlocked(CAntiWallhack* wh, CTransmitView* view, CPlayer* target)
+// The traces of one pair, apart from the cheap tests before them (IsSeen),
+// so that the many pairs those decide pay nothing for this frame.
+bool CAntiWallhack::IsAnyLineClear(CTransmitView* view, CPlayer* target)
 {
 	if (!view->m_bLines)
 		PrepareLines(view);
@@ -247,8 +247,8 @@ static bool LinesBlocked(CAntiWallhack* wh, CTransmitView* view, CPlayer* target
 	const float* origin = target->m_pvecOrigin;
 	const float* mins = target->GetMins();
 	const float* maxs = target->GetMaxs();
-	float* predictedCorner = wh->m_vecPredictedCorner;
-	float* currentCorner = wh->m_vecCurrentCorner;
+	float* predictedCorner = m_vecPredictedCorner;
+	float* currentCorner = m_vecCurrentCorner;
 
 	// The 17 lines in their order: for each corner of the box from the
 	// predicted eye to the predicted corner and from the eye to the corner
@@ -263,32 +263,27 @@ static bool LinesBlocked(CAntiWallhack* wh, CTransmitView* view, CPlayer* target
 	{
 		int changed = corner == 0 ? 7 : corner ^ (corner - 1);
 		SetCorner(predictedCorner, predicted, mins, maxs, corner, changed);
-		if (!trace.TraceWallThrough(eye, predictedCorner, skip))
-			return false;
+		if (!trace.IsLineBlocked(eye, predictedCorner, skip))
+			return true;
 		SetCorner(currentCorner, origin, mins, maxs, corner, changed);
-		if (!trace.TraceWallThrough(start, currentCorner, skip))
-			return false;
+		if (!trace.IsLineBlocked(start, currentCorner, skip))
+			return true;
 	}
-	if (!trace.TraceWallThrough(start, origin, skip))
-		return false;
+	if (!trace.IsLineBlocked(start, origin, skip))
+		return true;
 
 	// The interpolation bound both ways rather than fabsf, whose mask would
 	// make this function realign its stack.
 	int pingDiff = view->m_iPing - target->GetPing();
 	float interpDiff = viewer->m_flInterp - target->m_flInterp;
 	if (abs(pingDiff) < ALIKE_PING && interpDiff < ALIKE_INTERP && interpDiff > -ALIKE_INTERP)
-		wh->m_ppbRecheck[viewer->m_iIndex][target->m_iIndex] = 0;
-	return true;
-}
-
-bool CAntiWallhack::SeenPastLines(CTransmitView* view, CPlayer* target)
-{
-	return !LinesBlocked(this, view, target);
+		m_ppbRecheck[viewer->m_iIndex][target->m_iIndex] = 0;
+	return false;
 }
 
 bool CAntiWallhack::CheckWall(CPlayer* viewer, CPlayer* target)
 {
 	CTransmitView view = CTransmitView();
 	LookFrom(&view, viewer);
-	return !MaySee(&view, target);
+	return !IsSeen(&view, target);
 }

@@ -28,23 +28,24 @@ public:
 	void OnLeaveGame(CPlayer* p) override;
 	void Unload() override;
 
-	// True when target is hidden from viewer.
+	// True when target is hidden from viewer: IsSeen turned round.
 	bool CheckWall(CPlayer* viewer, CPlayer* target);
 	// Points view at the sight of eyes, whose lines are not yet prepared.
 	static void LookFrom(CTransmitView* view, CPlayer* eyes);
-	// The same answer turned round (true: the sight of view may see the
-	// target), for the transmit check: the cheap tests inline, ending with
-	// a jump to the traces, so that they keep no frame of their own.
-	inline bool MaySee(CTransmitView* view, CPlayer* target);
-	// The traces of a pair the cheap tests left to them.
+	// True when the sight of view may see target, in the sense of the
+	// transmit check (true: send): the cheap tests inline, ending with a
+	// jump to the traces, so that they keep no frame of their own.
+	inline bool IsSeen(CTransmitView* view, CPlayer* target);
+	// The traces of a pair the cheap tests left to them: true when one of
+	// the 17 lines is clear.
 #if defined(__GNUC__)
 	__attribute__((noinline))
 #endif
-	bool SeenPastLines(CTransmitView* view, CPlayer* target);
+	bool IsAnyLineClear(CTransmitView* view, CPlayer* target);
 	void InterpolateOrigin(CPlayer* viewer, CPlayer* target, float* outTarget, float* outEye, bool addInterp);
 };
 
-inline bool CAntiWallhack::MaySee(CTransmitView* view, CPlayer* target)
+inline bool CAntiWallhack::IsSeen(CTransmitView* view, CPlayer* target)
 {
 	if (!m_bEnabled)
 		return true;
@@ -61,7 +62,7 @@ inline bool CAntiWallhack::MaySee(CTransmitView* view, CPlayer* target)
 	if (m_ppbRecheck[v][w] == 0 && m_ppbRecheck[w][v] == 0)
 		return false;
 #endif
-	return SeenPastLines(view, target);
+	return IsAnyLineClear(view, target);
 }
 
 #endif

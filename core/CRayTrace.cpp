@@ -80,7 +80,7 @@ bool CRayTrace::TraceWallIntern(const float* start, const float* end, void* skip
 	return false;
 }
 
-bool CRayTrace::WalkOnFrom(edict_t* hit, const float* endPos, const float* target, int depth)
+bool CRayTrace::IsRestBlockedFrom(edict_t* hit, const float* endPos, const float* target, int depth)
 {
 	CRayTrace rest;
 	rest.m_pHit = hit;
@@ -88,10 +88,10 @@ bool CRayTrace::WalkOnFrom(edict_t* hit, const float* endPos, const float* targe
 	rest.m_pvecTarget = target;
 	rest.m_flFraction = 0.0f;
 	rest.m_iDepth = depth;
-	return rest.WalkOn();
+	return rest.IsRestBlocked();
 }
 
-bool CRayTrace::WalkOn()
+bool CRayTrace::IsRestBlocked()
 {
 	// Each entity passed through leads to the next trace of the test
 	// (TraceWallIntern's steps, as a loop).

@@ -28,13 +28,17 @@ public:
 
 	inline bool TraceWall(const float* start, const float* end, CPlayer* skip);
 	// The same passing through entity, EntityOf of the player.
-	inline bool TraceWallThrough(const float* start, const float* end, void* entity);
+	inline bool IsLineBlocked(const float* start, const float* end, void* entity);
 	bool TraceWall(CPlayer* from, const float* end);
 	bool TraceWallIntern(const float* start, const float* end, void* skip);
+	// True when the line is blocked, judged from the entity the last trace
+	// hit: more than the world blocks (a rotating door; the rest of the
+	// line past an entity that is passed through).
 	inline bool DidHitWorld();
-	// The walk after a hit that is not the blocking name last judged.
-	bool WalkOn();
-	static bool WalkOnFrom(edict_t* hit, const float* endPos, const float* target, int depth);
+	// The rest of the walk after a hit that is not the blocking name last
+	// judged: true when it ends blocked.
+	bool IsRestBlocked();
+	static bool IsRestBlockedFrom(edict_t* hit, const float* endPos, const float* target, int depth);
 
 	// Class-name verdicts are kept per name text; a binding calls this when
 	// the texts its engine hands out may have changed (a new map).
@@ -69,13 +73,13 @@ __attribute__((always_inline))
 #endif
 inline bool CRayTrace::TraceWall(const float* start, const float* end, CPlayer* skip)
 {
-	return TraceWallThrough(start, end, EntityOf(skip));
+	return IsLineBlocked(start, end, EntityOf(skip));
 }
 
 #if defined(__GNUC__)
 __attribute__((always_inline))
 #endif
-inline bool CRayTrace::TraceWallThrough(const float* start, const float* end, void* entity)
+inline bool CRayTrace::IsLineBlocked(const float* start, const float* end, void* entity)
 {
 	m_pvecTarget = end;
 	m_iDepth = 1;
@@ -103,7 +107,7 @@ inline bool CRayTrace::DidHitWorld()
 	}
 	// The rest of the walk starts from a copy of the test's state made out
 	// of line, so that the usual line keeps this one in registers.
-	return WalkOnFrom(m_pHit, m_pvecEndPos, m_pvecTarget, m_iDepth);
+	return IsRestBlockedFrom(m_pHit, m_pvecEndPos, m_pvecTarget, m_iDepth);
 }
 
 #endif

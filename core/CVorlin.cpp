@@ -198,7 +198,7 @@ bool CVorlin::CheckTransmit(CPlayer* viewer, int entIndex)
 		return true;
 	if (view->m_bFlashEndsLater && m_AntiNoFlash.m_bEnabled)
 		return false;
-	return m_AntiWallhack.MaySee(view, target);
+	return m_AntiWallhack.IsSeen(view, target);
 }
 
 void CVorlin::Pause()

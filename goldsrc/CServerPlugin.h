@@ -28,6 +28,8 @@ public:
 	static void ClientDisconnect(edict_t* pEntity);
 	static void ClientCommand(edict_t* pEntity);
 	static void ClientSettingsChanged(edict_t* pEntity, char* infobuffer);
+	// pfnAddToFullPack, named for the core's check it asks; returns the
+	// game's int (0 leaves ent out of host's update), not that check's bool.
 	static int CheckTransmit(entity_state_t* state, int e, edict_t* ent, edict_t* host,
 		int hostflags, int player, unsigned char* pSet);
 	// NEW_DLL_FUNCTIONS pfnCvarValue2: every cvar answer ends here.
