@@ -253,7 +253,8 @@ bool CAntiWallhack::IsAnyLineClear(CTransmitView* view, CPlayer* target)
 	// The 17 lines in their order: for each corner of the box from the
 	// predicted eye to the predicted corner and from the eye to the corner
 	// where it is now; last from the eye to the target's origin. From one
-	// corner to the next only the axes whose bit changed are written.
+	// corner to the next only the axes whose bit changed are written. The
+	// first line that is not blocked answers.
 	CRayTrace trace;
 	void* skip = CRayTrace::EntityOf(viewer);
 #if defined(__GNUC__)
