@@ -13,6 +13,13 @@
 #include <string.h>
 #include <tuple>
 
+#ifndef VRL_NEIGHBOUR_LIB
+TEST(NeighbourTest, NeedsTheNeighbourPlugin)
+{
+	GTEST_SKIP() << "the neighbour plugin is not built: it needs the real SourceHook's public source "
+					"(VRL_HOSTS_DIR/sourcehook-1.8) and a 32-bit Linux build";
+}
+#else
 using namespace SourceHook;
 
 namespace
@@ -37,7 +44,6 @@ struct CNeighbour
 
 const CNeighbour* Neighbour(std::string* why)
 {
-#ifdef VRL_NEIGHBOUR_LIB
 	static CNeighbour s_Lib;
 	static void* s_pLib = OpenTestLibrary(VRL_NEIGHBOUR_LIB, why);
 	if (!s_pLib)
@@ -52,11 +58,6 @@ const CNeighbour* Neighbour(std::string* why)
 	s_Lib.m_pAddSum = reinterpret_cast<int (*)(void*, int)>(TestSymbol(s_pLib, "VrlNeighbourAddSum"));
 	s_Lib.m_pRemoveSum = reinterpret_cast<int (*)(void*, int)>(TestSymbol(s_pLib, "VrlNeighbourRemoveSum"));
 	return &s_Lib;
-#else
-	*why = "the neighbour plugin is not built: it needs the real SourceHook's public source "
-		   "(VRL_HOSTS_DIR/sourcehook-1.8) and a 32-bit Linux build";
-	return nullptr;
-#endif
 }
 
 void LogLine(const char* line)
@@ -386,3 +387,5 @@ TEST_F(RecallTest, ARecallFromAPostHandlerReturnsTheOuterCallsValue)
 }
 
 } // namespace
+
+#endif
