@@ -186,6 +186,32 @@ TEST_P(SrcLoaderPathsTest, CommandTypedWhilePausedActsOnItsOwnWords)
 	ExpectWorking(viewer, enemy);
 }
 
+// Metamod:Source keeps a refused plugin listed as failed and tries the one
+// its plugin list names again at each map end: once the engine's loader
+// has let the library go, the next map end loads it.
+TEST_P(SrcLoaderPathsTest, RefusedListedPluginIsTriedAgainAtEachMapEnd)
+{
+	if (Loader() != SRC_LOADER_MMS)
+		GTEST_SKIP() << "the plugin list is Metamod:Source's";
+	LoadAndStart();
+	ASSERT_TRUE(m_Sim.UnloadMetamodPlugin(1));
+	ASSERT_TRUE(m_Sim.LoadServerPlugin(VRL_SRC_PLUGIN));
+	EXPECT_EQ(m_Sim.LoadMetamodPlugin(VRL_SRC_PLUGIN), 0);
+	EXPECT_EQ(Console("meta list"), "[2] <FAILED> " VRL_SRC_PLUGIN "\n");
+	ASSERT_TRUE(m_Sim.StartMap("de_second"));
+	EXPECT_EQ(Console("meta list"), "[3] <FAILED> " VRL_SRC_PLUGIN "\n");
+	EXPECT_EQ(Console("meta pause 3"), "Pause failed: Plugin cannot be paused\n");
+
+	ASSERT_TRUE(m_Sim.UnloadServerPlugin(0));
+	ASSERT_TRUE(m_Sim.StartMap("de_third"));
+	EXPECT_EQ(Console("meta list").find("[4] Vorlin "), 0u) << Console("meta list");
+	int viewer = Join("viewer");
+	int enemy = Join("enemy", TEAM_CT);
+	BuildWall(viewer);
+	Hide(enemy, 0.0f);
+	ExpectWorking(viewer, enemy);
+}
+
 // A neighbour plugin supersedes one player's put-in: the game does not put
 // him in, in either load order, and puts in everybody else once, who is
 // recorded and hidden.
