@@ -30,6 +30,15 @@ protected:
 		m_Sim.SetOrigin(slot, 500.0f, y, 0.0f);
 	}
 
+	// The viewer, and an enemy behind the wall.
+	void JoinViewerAndEnemy()
+	{
+		m_iViewer = Join("viewer");
+		m_iEnemy = Join("enemy", TEAM_CT);
+		BuildWall(m_iViewer);
+		Hide(m_iEnemy, 0.0f);
+	}
+
 	// The library as the test's loader holds it: hiding, answering, its
 	// variable registered.
 	void ExpectWorking(int viewer, int enemy)
@@ -64,6 +73,9 @@ protected:
 				return true;
 		return false;
 	}
+
+	int m_iViewer = 0;
+	int m_iEnemy = 0;
 };
 
 // The refused entry's Unload (the engine's, after a refused server-plugin
@@ -71,10 +83,9 @@ protected:
 TEST_P(SrcLoaderPathsTest, RefusedLoadThroughTheOtherLoaderLeavesTheFirstWhole)
 {
 	LoadAndStart();
-	int viewer = Join("viewer");
-	int enemy = Join("enemy", TEAM_CT);
-	BuildWall(viewer);
-	Hide(enemy, 0.0f);
+	JoinViewerAndEnemy();
+	const int viewer = m_iViewer;
+	const int enemy = m_iEnemy;
 	if (Loader() == SRC_LOADER_MMS)
 	{
 		size_t mark = m_Sim.ConsoleText().size();
@@ -103,10 +114,9 @@ TEST_P(SrcLoaderPathsTest, SecondServerPluginLoadIsRefusedAndItsUnloadLeavesTheF
 	if (Loader() == SRC_LOADER_MMS)
 		GTEST_SKIP() << "Metamod:Source does not load a running file again";
 	LoadAndStart();
-	int viewer = Join("viewer");
-	int enemy = Join("enemy", TEAM_CT);
-	BuildWall(viewer);
-	Hide(enemy, 0.0f);
+	JoinViewerAndEnemy();
+	const int viewer = m_iViewer;
+	const int enemy = m_iEnemy;
 	EXPECT_NE(Console(std::string("plugin_load ") + VRL_SRC_PLUGIN).find("[VRL] " REFUSED_TEXT "\n"), std::string::npos);
 	EXPECT_EQ(m_Sim.ServerPluginCount(), 1);
 	EXPECT_EQ(m_Sim.CountConsole("[VRL] found "), 9);
@@ -174,10 +184,9 @@ TEST_P(SrcLoaderPathsTest, UnpauseTakesTheClientsAsTheyAreThen)
 TEST_P(SrcLoaderPathsTest, CommandTypedWhilePausedActsOnItsOwnWords)
 {
 	LoadAndStart();
-	int viewer = Join("viewer");
-	int enemy = Join("enemy", TEAM_CT);
-	BuildWall(viewer);
-	Hide(enemy, 0.0f);
+	JoinViewerAndEnemy();
+	const int viewer = m_iViewer;
+	const int enemy = m_iEnemy;
 	Console("vrl_wh 1");
 	PauseThrough(true);
 	EXPECT_EQ(Console("vrl_wh"), "[VRL] AntiWallhack is enabled\n");
@@ -205,10 +214,9 @@ TEST_P(SrcLoaderPathsTest, RefusedListedPluginIsTriedAgainAtEachMapEnd)
 	ASSERT_TRUE(m_Sim.UnloadServerPlugin(0));
 	ASSERT_TRUE(m_Sim.StartMap("de_third"));
 	EXPECT_EQ(Console("meta list").find("[4] Vorlin "), 0u) << Console("meta list");
-	int viewer = Join("viewer");
-	int enemy = Join("enemy", TEAM_CT);
-	BuildWall(viewer);
-	Hide(enemy, 0.0f);
+	JoinViewerAndEnemy();
+	const int viewer = m_iViewer;
+	const int enemy = m_iEnemy;
 	ExpectWorking(viewer, enemy);
 }
 
