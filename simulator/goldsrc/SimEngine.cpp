@@ -340,12 +340,28 @@ enum
 	TAIL_LOW_ADDRESS = 0x40,
 };
 
+#ifdef _WIN32
+static_assert(SIM_ENGINE_DATA_SIZE == TAIL_TRAP_SIZE, "one size of trap bytes");
+
 // Data of the engine's module, where the bytes after a table may point.
-unsigned char s_TailData[TAIL_TRAP_SIZE];
+unsigned char* TailData()
+{
+	return SimEngineModuleData();
+}
+#else
+unsigned char* TailData()
+{
+	static unsigned char s_Data[TAIL_TRAP_SIZE];
+	memset(s_Data, TAIL_TRAP_BYTE, sizeof(s_Data));
+	return s_Data;
+}
+#endif
 
 unsigned char* TailHeap()
 {
 	static unsigned char* s_pHeap = static_cast<unsigned char*>(calloc(TAIL_TRAP_SIZE, 1));
+	if (s_pHeap)
+		memset(s_pHeap, TAIL_TRAP_BYTE, TAIL_TRAP_SIZE);
 	return s_pHeap;
 }
 } // namespace
@@ -353,18 +369,16 @@ unsigned char* TailHeap()
 void CSimEngine::FillShortTail(enginefuncs_t* table, int first)
 {
 	static_assert(sizeof(enginefuncs_t) == GS_ENGINE_FUNCS_COUNT * sizeof(void*), "one pointer per entry");
-	memset(s_TailData, TAIL_TRAP_BYTE, sizeof(s_TailData));
+	unsigned char* data = TailData();
 	unsigned char* heap = TailHeap();
-	if (heap)
-		memset(heap, TAIL_TRAP_BYTE, TAIL_TRAP_SIZE);
 	char* entries = reinterpret_cast<char*>(table);
 	for (int i = first > 0 ? first : 0; i < GS_ENGINE_FUNCS_COUNT; i++)
 	{
 		int n = i - first;
 		uintptr_t value;
-		if (n % 3 == 0)
-			value = reinterpret_cast<uintptr_t>(s_TailData) + n % TAIL_TRAP_SIZE;
-		else if (n % 3 == 1 && heap)
+		if (n % 3 == 0 && data)
+			value = reinterpret_cast<uintptr_t>(data) + n % TAIL_TRAP_SIZE;
+		else if (n % 3 != 2 && heap)
 			value = reinterpret_cast<uintptr_t>(heap) + n % TAIL_TRAP_SIZE;
 		else
 			value = TAIL_LOW_ADDRESS + static_cast<uintptr_t>(n) * sizeof(void*);
