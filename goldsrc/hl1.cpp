@@ -124,10 +124,10 @@ VRL_GS_ENTRY void GS_STDCALL GiveFnptrsToDll(enginefuncs_t* pengfuncsFromEngine,
 	g_engfuncs.pfnGetGameDir(gameDir);
 	gameDir[sizeof(gameDir) - 1] = '\0';
 
-	char text[VRL_DLLPATH_SIZE + 128];
 	dlh = OpenGameLibrary(gameDir);
 	if (!dlh)
 	{
+		char text[VRL_DLLPATH_SIZE + 128];
 		snprintf(text, sizeof(text), "[VRL] no game library found in %s/dlls (tried " VRL_LIBRARY_FORMS
 			" for the %d known names)", gameDir, VRL_DLLNAME_COUNT);
 		Announce(text);

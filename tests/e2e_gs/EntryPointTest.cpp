@@ -268,39 +268,62 @@ INSTANTIATE_TEST_SUITE_P(Game, ShimSearchTest,
 		),
 	[](const ::testing::TestParamInfo<SearchCase>& p) { return std::string(p.param.pszName); });
 
-// No library in the game directory: the console and the log say where and
-// what was looked for, every getter refuses, and the engine stops with its
-// own error before it calls any entry of a game table.
-class ShimNoLibraryTest : public ShimTest, public ::testing::WithParamInterface<bool>
+// No game table to hand over, for want of a library or of its table: the
+// console and the log say why, every getter refuses, and the engine stops
+// with its own error before it calls any entry of a game table.
+struct NoTableCase
+{
+	const char* pszName;
+	const char* pszGameDir;
+	bool bApi2;
+	std::vector<std::string> Log;
+	std::vector<std::string> Console;
+};
+
+void PrintTo(const NoTableCase& c, std::ostream* os)
+{
+	*os << c.pszName;
+}
+
+class ShimNoTableTest : public ShimTest, public ::testing::WithParamInterface<NoTableCase>
 {
 };
 
-TEST_P(ShimNoLibraryTest, TheEngineStopsWithItsOwnError)
+#define VRL_E2E_NO_LIBRARY_LINE \
+	"[VRL] no game library found in " VRL_EMPTY_GAMEDIR "/dlls (tried " VRL_GS_FORMS " for the 64 known names)\n"
+#define VRL_E2E_STOP_LINE "[VRL] the engine gets no game table and stops\n"
+
+TEST_P(ShimNoTableTest, TheEngineStopsWithItsOwnError)
 {
+	const NoTableCase& c = GetParam();
 	SimConfig config = DefaultConfig();
-	config.strGameDir = VRL_EMPTY_GAMEDIR;
+	config.strGameDir = c.pszGameDir;
 	config.strStandinLibrary.clear();
-	config.bUseEntityAPI2 = GetParam();
+	config.bUseEntityAPI2 = c.bApi2;
 	ASSERT_FALSE(m_Sim.Load(config));
 	EXPECT_NE(m_Sim.GetError().find("the engine stopped with its own error: GetEntityAPI"), std::string::npos)
 		<< m_Sim.GetError();
-	const char* lines[] = {
-		"[VRL] no game library found in " VRL_EMPTY_GAMEDIR "/dlls (tried " VRL_GS_FORMS " for the 64 known names)",
-		"[VRL] the engine gets no game table and stops",
-	};
 	std::vector<std::string> log;
 	for (const SimLogLine& line : m_Sim.LogLines())
 		log.push_back(line.strText);
-	EXPECT_EQ(log, std::vector<std::string>({ std::string(lines[0]) + "\n", std::string(lines[1]) + "\n" }));
-	for (const char* line : lines)
-		EXPECT_EQ(CountConsole(std::string(line) + "\n"), 1) << m_Sim.ConsoleText();
+	EXPECT_EQ(log, c.Log);
+	for (const std::string& line : c.Console)
+		EXPECT_EQ(CountConsole(line), 1) << m_Sim.ConsoleText();
 	EXPECT_EQ(CountConsole("Game DLL version mismatch"), 1) << m_Sim.ConsoleText();
 	EXPECT_TRUE(m_Sim.NewGameTable().pfnCvarValue2 == nullptr);
 	// The fixture's end: no entry of a game table was called.
 }
 
-INSTANTIATE_TEST_SUITE_P(Getter, ShimNoLibraryTest, ::testing::Bool(),
-	[](const ::testing::TestParamInfo<bool>& p) { return std::string(p.param ? "EntityAPI2" : "EntityAPI"); });
+INSTANTIATE_TEST_SUITE_P(Game, ShimNoTableTest,
+	::testing::Values(
+		NoTableCase{ "NoLibrary", VRL_EMPTY_GAMEDIR, true, { VRL_E2E_NO_LIBRARY_LINE, VRL_E2E_STOP_LINE },
+			{ VRL_E2E_NO_LIBRARY_LINE, VRL_E2E_STOP_LINE } },
+		NoTableCase{ "NoLibraryAskedByGetEntityAPI", VRL_EMPTY_GAMEDIR, false,
+			{ VRL_E2E_NO_LIBRARY_LINE, VRL_E2E_STOP_LINE }, { VRL_E2E_NO_LIBRARY_LINE, VRL_E2E_STOP_LINE } },
+		NoTableCase{ "NoFunctionTable", VRL_TABLELESS_GAMEDIR, true,
+			{ "[VRL] game library lacks GetNewDLLFunctions\n", "[VRL] game library lacks GetEntityAPI\n", VRL_E2E_STOP_LINE },
+			{ VRL_E2E_STOP_LINE } }),
+	[](const ::testing::TestParamInfo<NoTableCase>& p) { return std::string(p.param.pszName); });
 
 struct MissingCase
 {
