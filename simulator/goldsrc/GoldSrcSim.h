@@ -37,9 +37,10 @@ struct SimConfig
 	int iCvarAnswerDelay = 1;      // frames until a client answers a cvar query (at least 1)
 	bool bPackForBots = false;     // the engine sends no updates to fake clients
 	bool bDirectCvarWrite = true;  // the table has pfnCVarSetString; else the entry is null
-	// The table an older engine gives: entries from this position on are
-	// null (Metamod-P hands its plugins such a table from 143 on when it
-	// takes the engine for an old one).
+	// The table an older engine gives: it ends before this entry, and what
+	// follows it in memory is no code of the engine's (Metamod-P hands its
+	// plugins a table null from 143 on when it takes the engine for an old
+	// one).
 	int iEngineEntries = GS_ENGINE_FUNCS_COUNT;
 	// The engine asks client by client, every entity for one client before
 	// the next; true asks entity by entity across the clients instead.
@@ -183,7 +184,8 @@ public:
 
 	// Loading, as the engine does: open the library, GiveFnptrsToDll with the
 	// full table and the globals, the game tables, then pfnGameInit. False
-	// with GetError() set when the library or an entry point is missing.
+	// with GetError() set when the library or an entry point is missing, or
+	// when a table getter refused: the engine's own stop, which is no fault.
 	bool Load(const SimConfig& config);
 	// pfnGameShutdown, every client dropped, the console commands the
 	// library registered withdrawn, the library closed.
@@ -342,7 +344,8 @@ public:
 	// simulator's own functions.
 	const enginefuncs_t& EngineTable() const { return m_EngineTable; }
 	const enginefuncs_t& OwnEngineFunctions() const { return m_OwnFuncs; }
-	const DLL_FUNCTIONS& GameTable() const { return m_Dll; }
+	// The function table as the library gave it.
+	const DLL_FUNCTIONS& GameTable() const { return m_GivenDll; }
 	const NEW_DLL_FUNCTIONS& NewGameTable() const { return m_NewDll; }
 	globalvars_t* Globals() { return m_pGlobals; }
 	void* LibraryHandle() const { return m_pLibrary; }
@@ -434,6 +437,7 @@ private:
 	void Error(const std::string& text);
 	void ErrorOnce(const std::string& text);
 	bool LoadTables();
+	bool StopOnRefusedTable(const std::string& detail);
 	void BindStandin();
 	edict_t* EdictAt(int index) const;
 	int IndexOf(const edict_t* edict) const;
@@ -497,6 +501,9 @@ private:
 	void* m_pLibrary;
 	enginefuncs_t m_EngineTable;
 	enginefuncs_t m_OwnFuncs;
+	DLL_FUNCTIONS m_GivenDll;
+	// What the engine calls: the given table, its null entries each a stub
+	// that records the crash a call of it is.
 	DLL_FUNCTIONS m_Dll;
 	NEW_DLL_FUNCTIONS m_NewDll;
 	globalvars_t m_Globals;

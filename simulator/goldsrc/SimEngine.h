@@ -16,6 +16,12 @@ struct CSimEngine
 	// when it cannot be made.
 	static bool FillTable(enginefuncs_t* table, std::string* error);
 	static void FillFunctions(enginefuncs_t* table);
+	// An older engine's table ends before entry first, and a library's copy
+	// of 157 entries reads on into whatever follows it: the tail is filled
+	// with pointers outside the engine's code (into the engine module's
+	// data, onto the heap, to a low address). Each points at breakpoint
+	// bytes or at nothing, so a call through one stops the process.
+	static void FillShortTail(enginefuncs_t* table, int first);
 	static void ReportError(const std::string& text);
 
 	static edict_t* FindEntityByVars(entvars_t* pev);

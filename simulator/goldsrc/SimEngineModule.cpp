@@ -4,11 +4,21 @@
 
 #include <string.h>
 
+// Never closed: a library may call an entry from its own exit code.
+static void* EngineModule()
+{
+	static void* s_pModule = VrlDlOpen(VRL_SIM_ENGINE_MODULE);
+	return s_pModule;
+}
+
+unsigned char* SimEngineModuleData()
+{
+	return static_cast<unsigned char*>(VrlDlSym(EngineModule(), SIM_ENGINE_DATA_EXPORT));
+}
+
 bool SimEngineModuleEntries(const enginefuncs_t& functions, enginefuncs_t* entries, std::string* error)
 {
-	// Never closed: a library may call an entry from its own exit code.
-	static void* s_pModule = VrlDlOpen(VRL_SIM_ENGINE_MODULE);
-	void* symbol = VrlDlSym(s_pModule, SIM_ENGINE_ENTRIES_EXPORT);
+	void* symbol = VrlDlSym(EngineModule(), SIM_ENGINE_ENTRIES_EXPORT);
 	SimEngineEntriesFn fill;
 	static_assert(sizeof(fill) == sizeof(symbol), "function and data pointers differ");
 	memcpy(&fill, &symbol, sizeof(fill));

@@ -12,6 +12,10 @@
 #include <string>
 
 #define SIM_ENGINE_ENTRIES_EXPORT "SimEngineEntries"
+// Breakpoint bytes in the module's data, where an older engine's short
+// table may be followed by pointers.
+#define SIM_ENGINE_DATA_EXPORT "SimEngineData"
+#define SIM_ENGINE_DATA_SIZE 64
 
 // The module's one export: takes the program's functions and fills entries
 // with the module's entry of each position (null where the function is
@@ -23,6 +27,9 @@ typedef int (*SimEngineEntriesFn)(const enginefuncs_t* functions, enginefuncs_t*
 // and fills entries from functions; false with the reason in error when the
 // module is missing or knows another table size.
 bool SimEngineModuleEntries(const enginefuncs_t& functions, enginefuncs_t* entries, std::string* error);
+// The module's data bytes (SIM_ENGINE_DATA_SIZE of them), null before the
+// module is open.
+unsigned char* SimEngineModuleData();
 #endif
 
 #endif

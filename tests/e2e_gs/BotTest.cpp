@@ -129,7 +129,7 @@ TEST_F(ShimTest, APlayerPutInServerAgainOnTheSameMapIsNoLongerFlashed)
 struct ShortTableCase
 {
 	const char* pszName;
-	int iEntries;       // entries from this one on are null
+	int iEntries;       // the engine's table ends before this entry
 	bool bAuthIds;
 };
 
@@ -137,9 +137,10 @@ class ShimShortTableTest : public ShimTest, public ::testing::WithParamInterface
 {
 };
 
-// Metamod-P hands its plugins a table null from entry 143 on when it takes
-// the engine for an old one; an engine may also lack only the query.
-TEST_P(ShimShortTableTest, NoNullEntryIsCalledAndWhatNeedsOneStaysOffAndSaysSoOnce)
+// An older engine's table ends before entry 143, or lacks only the query:
+// the entries past its end hold whatever follows it, none of it the
+// engine's code (each a trap when called), and are taken for absent.
+TEST_P(ShimShortTableTest, NoEntryPastTheTableIsCalledAndWhatNeedsOneStaysOffAndSaysSoOnce)
 {
 	const ShortTableCase& c = GetParam();
 	SimConfig config = DefaultConfig();

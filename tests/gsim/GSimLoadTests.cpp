@@ -2,6 +2,8 @@
 
 #include "GSimFixture.h"
 
+#include "DynLib.h"
+
 #include <string.h>
 
 namespace
@@ -32,7 +34,8 @@ TEST(GSimLoad, TakesTheTablesThroughTheChosenEntryPoint)
 		config.bUseEntityAPI2 = c.bApi2;
 		ASSERT_TRUE(sim.Load(config)) << sim.GetError();
 		std::vector<SimGameCall> calls = sim.GameCalls();
-		std::vector<std::string> expected = { "GiveFnptrsToDll", c.pszGetter, "GetNewDLLFunctions" };
+		// The new table first, as the engine asks.
+		std::vector<std::string> expected = { "GiveFnptrsToDll", "GetNewDLLFunctions", c.pszGetter };
 		EXPECT_EQ(ExportNames(calls), expected);
 		for (const SimGameCall& call : calls)
 		{
@@ -70,8 +73,31 @@ TEST(GSimLoad, GiveFnptrsToDllOfTheWrongConventionIsAnEngineFault)
 	SimConfig config;
 	config.strGameLibrary = VRL_WRONG_CONVENTION_GAME;
 	ASSERT_TRUE(sim.Load(config)) << sim.GetError();
-	ASSERT_EQ(sim.Errors().size(), 1u);
+	ASSERT_FALSE(sim.Errors().empty());
 	EXPECT_NE(sim.Errors()[0].find("wrong calling convention"), std::string::npos) << sim.Errors()[0];
+}
+
+bool HasError(const CGoldSrcSim& sim, const std::string& part)
+{
+	for (const std::string& error : sim.Errors())
+		if (error.find(part) != std::string::npos)
+			return true;
+	return false;
+}
+
+// That library's function table is all null: the engine calls an entry
+// without asking whether it is there, and each call is a crash.
+TEST(GSimLoad, AGameEntryLeftNullIsACrashWhenTheEngineCallsIt)
+{
+	CGoldSrcSim sim;
+	SimConfig config;
+	config.strGameLibrary = VRL_WRONG_CONVENTION_GAME;
+	ASSERT_TRUE(sim.Load(config)) << sim.GetError();
+	EXPECT_TRUE(HasError(sim, "the engine called game entry 0, which the library left null"));
+	EXPECT_FALSE(HasError(sim, "game entry 21,"));
+	EXPECT_EQ(sim.GameTable().pfnGameInit, nullptr);
+	ASSERT_TRUE(sim.StartMap("de_null"));
+	EXPECT_TRUE(HasError(sim, "the engine called game entry 21, which the library left null"));
 }
 
 TEST_F(CGSimTest, MapStartCreatesTheWorldAndActivates)
@@ -117,9 +143,11 @@ TEST_F(CGSimTest, SecondMapDeactivatesAndClientsEnterAgain)
 	EXPECT_TRUE(m_Sim.IsInGame(slot));
 }
 
-// An older engine's table: the entries from the given one on are null, the
-// ones before it served.
-TEST(CGSimShortTableTest, EntriesFromTheGivenOneOnAreNull)
+// An older engine's table ends early, and a copy of 157 entries reads on
+// into what follows it: the served entries lie in the code of the module of
+// entry 0, those after the end are no null but no code of it either, one of
+// them in its data.
+TEST(CGSimShortTableTest, EntriesFromTheGivenOneOnAreNoEngineCode)
 {
 	for (int first : { 143, 156 })
 	{
@@ -132,8 +160,15 @@ TEST(CGSimShortTableTest, EntriesFromTheGivenOneOnAreNull)
 		ASSERT_TRUE(sim.Load(config)) << sim.GetError();
 		void* entries[GS_ENGINE_FUNCS_COUNT];
 		memcpy(entries, &sim.EngineTable(), sizeof(entries));
+		bool inEngineData = false;
 		for (int i = 0; i < GS_ENGINE_FUNCS_COUNT; i++)
-			EXPECT_EQ(entries[i] == nullptr, i >= first) << "entry " << i;
+		{
+			EXPECT_NE(entries[i], nullptr) << "entry " << i;
+			EXPECT_EQ(VrlIsCodeOfModule(entries[i], entries[0]), i < first) << "entry " << i;
+			if (i >= first && VrlIsInModule(entries[i], entries[0]))
+				inEngineData = true;
+		}
+		EXPECT_TRUE(inEngineData);
 		EXPECT_NE(sim.OwnEngineFunctions().pfnQueryClientCvarValue2, nullptr);
 	}
 }

@@ -31,12 +31,17 @@ __asm__(
 	"	.set swds_entry, swds_entry + 1\n"
 	".endr\n");
 
+extern "C" __declspec(dllexport) unsigned char SimEngineData[SIM_ENGINE_DATA_SIZE];
+unsigned char SimEngineData[SIM_ENGINE_DATA_SIZE];
+
 extern "C" __declspec(dllexport) int SimEngineEntries(const enginefuncs_t* functions, enginefuncs_t* entries)
 {
 	if (!functions || !entries)
 		return 0;
 	void* const* from = reinterpret_cast<void* const*>(functions);
 	void** to = reinterpret_cast<void**>(entries);
+	for (int i = 0; i < SIM_ENGINE_DATA_SIZE; i++)
+		SimEngineData[i] = 0xCC; // int3
 	for (int i = 0; i < SWDS_ENTRY_COUNT; i++)
 	{
 		g_SwdsTargets[i] = from[i];
