@@ -75,7 +75,10 @@ void CGoldSrcSim::Reset()
 	m_DefaultClientCvars.clear();
 	m_PendingAnswers.clear();
 	m_bMessageOpen = false;
+	m_bMessageFaulted = false;
 	m_CurrentMessage = SimUserMessage();
+	m_UserMessages.clear();
+	m_iNextUserMessage = SIM_FIRST_USER_MESSAGE;
 	ClearRecords();
 }
 

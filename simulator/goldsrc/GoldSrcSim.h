@@ -68,7 +68,15 @@ struct SimUserMessage
 	int iType;
 	int iReceiver;        // entity index of the receiver, 0 for none
 	bool bHasOrigin;
+	bool bSent;           // false: the engine dropped it (a fake client, no channel, no such message)
 	std::vector<SimMsgWrite> Writes;
+};
+
+enum
+{
+	SIM_FIRST_USER_MESSAGE = 64,    // the engine's own message numbers lie below
+	SIM_MAX_USER_MESSAGE_BYTES = 192, // the most a user message of variable size may carry
+	SIM_VARIABLE_SIZE = -1,         // the registered size of a user message of variable size
 };
 
 // Message 77 as a client would show it.
@@ -223,8 +231,8 @@ public:
 	// and then its own connect and put-in-server functions, past the game
 	// table. The slot wanted (0: the lowest free); returns the slot, or 0.
 	int AddGameBot(const char* name, int slot = 0);
-	// A client made by pfnCreateFakeClient: it has no connection, and the
-	// engine stops on a cvar query or a message for one client sent to it.
+	// A client made by pfnCreateFakeClient: it has no connection; the engine
+	// stops on a cvar query to it and drops a message for one client to it.
 	bool IsFakeClient(int slot) const;
 	bool EnterClient(int slot);
 	// pfnClientDisconnect, then the entity and its private data are freed.
@@ -315,7 +323,10 @@ public:
 	const std::vector<SimLogLine>& LogLines() const { return m_Log; }
 	bool LogContains(const char* text) const;
 	const std::vector<SimClientPrint>& ClientPrints() const { return m_ClientPrints; }
+	// Every message the engine received, those it dropped included.
 	const std::vector<SimUserMessage>& UserMessages() const { return m_Messages; }
+	// The number pfnRegUserMsg gave the name, 0 when none.
+	int UserMessageId(const char* name) const;
 	const std::vector<SimTextMessage>& TextMessages() const { return m_TextMessages; }
 	std::vector<std::string> ChatLines() const; // rendered HUD_PRINTTALK messages
 	const std::vector<SimScreenFade>& ScreenFades() const { return m_Fades; }
@@ -469,6 +480,10 @@ private:
 	void EngMessageBegin(int dest, int type, const float* origin, edict_t* receiver);
 	void EngMessageEnd();
 	void EngWrite(const SimMsgWrite& write);
+	int EngRegUserMsg(const char* name, int size);
+	bool UserMessagePasses(const SimUserMessage& message);
+	bool ReceiverHasChannel(const SimUserMessage& message);
+	void ShowMessage(const SimUserMessage& message);
 	void EngCvarRegister(cvar_t* cvar);
 	const char* EngCvarGetString(const char* name);
 	float EngCvarGetFloat(const char* name);
@@ -533,7 +548,15 @@ private:
 	std::vector<PendingAnswer> m_PendingAnswers;
 
 	bool m_bMessageOpen;
+	bool m_bMessageFaulted; // its pfnMessageBegin recorded a fault
 	SimUserMessage m_CurrentMessage;
+	struct UserMessage
+	{
+		std::string strName;
+		int iSize;            // bytes, or SIM_VARIABLE_SIZE
+	};
+	std::map<int, UserMessage> m_UserMessages; // by number; kept over map changes
+	int m_iNextUserMessage;
 
 	std::string m_strConsole;
 	std::vector<SimLogLine> m_Log;
