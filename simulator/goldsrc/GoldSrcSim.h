@@ -202,11 +202,16 @@ public:
 	const std::string& GetError() const { return m_strError; }
 	const SimConfig& GetConfig() const { return m_Config; }
 
-	// Map start: a running map is ended first (pfnServerDeactivate, its
-	// entities freed, clients kept); the world is cleared, "worldspawn" is
-	// created as entity 0, the server time is reset, pfnServerActivate runs,
-	// and clients still connected enter again (pfnClientConnect and
-	// pfnClientPutInServer).
+	// Map start: a running map is ended first, in the engine's order: every
+	// fake client dropped (pfnClientDisconnect), pfnServerDeactivate,
+	// pfnClientDisconnect for every client still connected whose entity has
+	// private data, every entity's private data freed. The world is cleared,
+	// "worldspawn" is created as entity 0, the server time is reset,
+	// pfnServerActivate runs, and the humans still connected come back:
+	// pfnClientConnect, the "player" entity, and pfnClientPutInServer for
+	// those who were in the game (they load the map at once; one still
+	// loading enters with EnterClient). Bots are gone: whoever made them
+	// adds them again.
 	bool StartMap(const char* mapName);
 	int GetMapCount() const { return m_iMapCount; }
 
@@ -235,7 +240,9 @@ public:
 	// stops on a cvar query to it and drops a message for one client to it.
 	bool IsFakeClient(int slot) const;
 	bool EnterClient(int slot);
-	// pfnClientDisconnect, then the entity and its private data are freed.
+	// pfnClientDisconnect (not for a client still loading: the engine tells
+	// the game only of one who was put in), then the entity and its private
+	// data are freed.
 	bool DisconnectClient(int slot);
 	bool IsConnected(int slot) const;
 	bool IsInGame(int slot) const;
@@ -458,6 +465,7 @@ private:
 	void PrepareClient(int slot, const char* name, const char* authId);
 	void DropClient(int slot);
 	void ActivateClient(int slot);
+	void EndMap();
 	void WriteNetName(int slot);
 	Client* ClientAt(int slot);
 	const Client* ClientAt(int slot) const;

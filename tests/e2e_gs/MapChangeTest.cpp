@@ -73,6 +73,10 @@ TEST_F(ShimMapChangeTest, EveryCheckRunsOnEveryMap)
 			ASSERT_TRUE(m_Sim.StartMap(("de_map" + std::to_string(map)).c_str()));
 			ASSERT_FLOAT_EQ(m_Sim.GetTime(), 1.0f);
 			BuildWall(m_Sim);
+			// Everybody chooses his team again on the new map.
+			ASSERT_TRUE(m_Sim.SetTeam(wanda, TEAM_T));
+			ASSERT_TRUE(m_Sim.SetTeam(eddie, TEAM_CT));
+			ASSERT_TRUE(m_Sim.SetTeam(mono, TEAM_T));
 		}
 		m_Sim.ClearRecords();
 		// A newcomer takes the slot the last one left.
