@@ -155,7 +155,11 @@ bool CGoldSrcSim::Load(const SimConfig& config)
 	CreateNode("rcon_password", "", 0);
 	CreateNode("hostname", "Vorlin simulated server", 0);
 
-	CSimEngine::FillTable(&m_OwnFuncs);
+	if (!CSimEngine::FillTable(&m_OwnFuncs, &m_strError))
+	{
+		Unload();
+		return false;
+	}
 	if (!m_Config.bDirectCvarWrite)
 		m_OwnFuncs.pfnCVarSetString = nullptr;
 	m_EngineTable = m_OwnFuncs;

@@ -44,9 +44,7 @@ struct SimConfig
 	// The engine asks client by client, every entity for one client before
 	// the next; true asks entity by entity across the clients instead.
 	bool bUpdatesByEntity = false;
-	// What pfnIsDedicatedServer answers. A Metamod that finds no engine
-	// module of the known names in a dedicated server takes the engine for
-	// an old one and gives its plugins no entries from 143 on.
+	// What pfnIsDedicatedServer answers.
 	bool bDedicated = true;
 	std::string strLocalInfo;      // the local info buffer: \key\value pairs
 };

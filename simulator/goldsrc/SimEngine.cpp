@@ -1,9 +1,13 @@
 // The engine function table: plain functions that reach the active
 // simulator. Every entry is filled; an entry the simulator does not serve
-// records an error naming its position when a library calls it.
+// records an error naming its position when a library calls it. On Windows
+// the entries handed over lie in the engine module, which calls these.
 
 #include "GoldSrcSim.h"
 #include "SimEngine.h"
+#ifdef _WIN32
+#include "SimEngineModule.h"
+#endif
 
 #include <stdarg.h>
 #include <stdio.h>
@@ -274,7 +278,19 @@ void CSimEngine::ReportError(const std::string& text)
 		g_pGoldSrcSim->ErrorOnce(text);
 }
 
-void CSimEngine::FillTable(enginefuncs_t* table)
+bool CSimEngine::FillTable(enginefuncs_t* table, std::string* error)
+{
+#ifdef _WIN32
+	enginefuncs_t functions;
+	FillFunctions(&functions);
+	return SimEngineModuleEntries(functions, table, error);
+#else
+	FillFunctions(table);
+	return true;
+#endif
+}
+
+void CSimEngine::FillFunctions(enginefuncs_t* table)
 {
 	FillReserved(table, std::make_integer_sequence<int, GS_ENGINE_FUNCS_COUNT>());
 	table->pfnFindEntityByVars = FindEntityByVars;

@@ -12,7 +12,10 @@ extern CGoldSrcSim* g_pGoldSrcSim; // the active simulator, set by Load
 
 struct CSimEngine
 {
-	static void FillTable(enginefuncs_t* table);
+	// The table as the engine hands it over; false with the reason in error
+	// when it cannot be made.
+	static bool FillTable(enginefuncs_t* table, std::string* error);
+	static void FillFunctions(enginefuncs_t* table);
 	static void ReportError(const std::string& text);
 
 	static edict_t* FindEntityByVars(entvars_t* pev);

@@ -83,7 +83,6 @@ bool CScenarioRunner::Load()
 	options.iAnswerDelay = m_Scenario.Server.iAnswerDelay;
 	options.bUpdatesByEntity = m_Options.bUpdatesByEntity;
 	options.iEngineEntries = m_Scenario.Server.iEngineEntries;
-	options.bListenServer = m_Options.bListenServer;
 	if (!m_pServer->Load(options, this, &m_strLoadError))
 		return false;
 	// Every client answers these unless his own line says otherwise.
