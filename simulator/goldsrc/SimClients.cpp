@@ -243,13 +243,15 @@ void CGoldSrcSim::DropClient(int slot)
 {
 	Client* client = ClientAt(slot);
 	edict_t* edict = EdictAt(slot);
-	// The engine tells the game only of a client it put in.
-	if (client->bInGame && m_Dll.pfnClientDisconnect)
+	// The engine tells the game only of a client it put in; a fake client
+	// counts as put in from its creation on.
+	bool spawned = client->bInGame || client->bFake;
+	if (spawned && m_Dll.pfnClientDisconnect)
 	{
 		CSimGameCall call(m_pWatch);
 		m_Dll.pfnClientDisconnect(edict);
 	}
-	else if (client->bInGame)
+	else if (spawned)
 		ErrorOnce("game table has no pfnClientDisconnect");
 	client->bConnected = false;
 	client->bInGame = false;

@@ -166,10 +166,14 @@ TEST_F(CGSimTest, AMapChangeDropsBotsAndHumansConnectAgain)
 	EXPECT_GE(m_Sim.GameCallCount(STANDIN_KIND_NEWDLL, GS_NEWDLL_POS(pfnOnFreeEntPrivateData)), 4);
 	EXPECT_EQ(m_Sim.GetTeam(alice), 0);
 
+	// A fake client counts as put in from its creation on.
+	int bot = m_Sim.ConnectClient("new bot", "BOT", 0, false);
+	ASSERT_GT(bot, 0);
 	m_Sim.ClearGameCalls();
 	EXPECT_TRUE(m_Sim.DisconnectClient(loader));
 	EXPECT_TRUE(m_Sim.DisconnectClient(alice));
-	EXPECT_EQ(ClientAndMapCalls(m_Sim.GameCalls()), "disconnect 1");
+	EXPECT_TRUE(m_Sim.DisconnectClient(bot));
+	EXPECT_EQ(ClientAndMapCalls(m_Sim.GameCalls()), "disconnect 1, disconnect " + std::to_string(bot));
 	EXPECT_FALSE(m_Sim.IsConnected(loader));
 }
 
