@@ -99,7 +99,10 @@ void CGoldSrcSim::Reset()
 	m_DefaultClientCvars.clear();
 	m_PendingAnswers.clear();
 	m_bMessageOpen = false;
+	m_bMessageFaulted = false;
 	m_CurrentMessage = SimUserMessage();
+	m_UserMessages.clear();
+	m_iNextUserMessage = SIM_FIRST_USER_MESSAGE;
 	ClearRecords();
 }
 
@@ -548,16 +551,45 @@ void CGoldSrcSim::FreeEntities()
 		client.iBox = SIM_NO_BOX;
 }
 
-bool CGoldSrcSim::StartMap(const char* mapName)
+// The running map ends in the engine's order: every fake client is
+// dropped, the game deactivates, every client still connected whose entity
+// has private data is disconnected from the game (he stays connected to the
+// server and comes back), and every entity's private data is freed.
+void CGoldSrcSim::EndMap()
 {
-	if (!m_pLibrary)
-		return false;
-	if (m_bMapRunning && m_Dll.pfnServerDeactivate)
+	for (int slot = 1; slot <= m_Config.iMaxClients; slot++)
+		if (IsFakeClient(slot))
+			DropClient(slot);
+	if (m_Dll.pfnServerDeactivate)
 	{
 		CSimGameCall call(m_pWatch);
 		m_Dll.pfnServerDeactivate();
 	}
+	for (int slot = 1; slot <= m_Config.iMaxClients; slot++)
+	{
+		if (!IsConnected(slot))
+			continue;
+		edict_t* edict = EdictAt(slot);
+		if (edict->pvPrivateData && m_Dll.pfnClientDisconnect)
+		{
+			CSimGameCall call(m_pWatch);
+			m_Dll.pfnClientDisconnect(edict);
+		}
+		FreePrivate(slot, true);
+	}
 	FreeEntities();
+	m_bMapRunning = false;
+}
+
+bool CGoldSrcSim::StartMap(const char* mapName)
+{
+	if (!m_pLibrary)
+		return false;
+	bool reenter = m_bMapRunning;
+	if (m_bMapRunning)
+		EndMap();
+	else
+		FreeEntities();
 	m_dTime = m_Config.flMapStartTime;
 	m_Globals.time = static_cast<float>(m_dTime);
 	m_Globals.mapname = AllocString(mapName ? mapName : "");
@@ -565,7 +597,6 @@ bool CGoldSrcSim::StartMap(const char* mapName)
 	for (int slot = 1; slot <= m_Config.iMaxClients; slot++)
 		if (IsConnected(slot))
 			SyncPlayerBox(slot);
-	bool reenter = m_iMapCount > 0;
 	m_bMapRunning = true;
 	m_iMapCount++;
 	if (m_Dll.pfnServerActivate)

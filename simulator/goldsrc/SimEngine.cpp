@@ -130,6 +130,11 @@ void CSimEngine::WriteEntity(int v)
 	SIM.EngWrite({ SimMsgWrite::ENTITY, v, 0.0f, std::string() });
 }
 
+int CSimEngine::RegUserMsg(const char* name, int size)
+{
+	return SIM.EngRegUserMsg(name, size);
+}
+
 void CSimEngine::CVarRegister(cvar_t* cvar)
 {
 	SIM.EngCvarRegister(cvar);
@@ -303,6 +308,7 @@ void CSimEngine::FillFunctions(enginefuncs_t* table)
 	table->pfnWriteCoord = WriteCoord;
 	table->pfnWriteString = WriteString;
 	table->pfnWriteEntity = WriteEntity;
+	table->pfnRegUserMsg = RegUserMsg;
 	table->pfnCVarRegister = CVarRegister;
 	table->pfnCVarGetFloat = CVarGetFloat;
 	table->pfnCVarGetString = CVarGetString;

@@ -37,6 +37,7 @@ struct CSimEngine
 	static void WriteCoord(float v);
 	static void WriteString(const char* sz);
 	static void WriteEntity(int v);
+	static int RegUserMsg(const char* name, int size);
 	static void CVarRegister(cvar_t* cvar);
 	static float CVarGetFloat(const char* name);
 	static const char* CVarGetString(const char* name);

@@ -157,8 +157,16 @@ TEST_P(ShimShortTableTest, NoEntryPastTheTableIsCalledAndWhatNeedsOneStaysOffAnd
 	m_Sim.SetOrigin(counter, 500.0f, 0.0f, 0.0f);
 	m_Sim.SetOrigin(bot, 500.0f, 100.0f, 0.0f);
 	m_Sim.RunFrames(500);
+	// The map change drops the bot, whose plugin adds him again; the humans
+	// choose their teams again.
 	ASSERT_TRUE(m_Sim.StartMap("de_old2"));
+	EXPECT_FALSE(m_Sim.IsConnected(bot));
 	BuildWall(m_Sim);
+	ASSERT_TRUE(m_Sim.SetTeam(terrorist, TEAM_T));
+	ASSERT_TRUE(m_Sim.SetTeam(counter, TEAM_CT));
+	ASSERT_EQ(m_Sim.ConnectClient("bot", "BOT", bot), bot);
+	ASSERT_TRUE(m_Sim.SetTeam(bot, TEAM_CT));
+	m_Sim.SetOrigin(bot, 500.0f, 100.0f, 0.0f);
 	m_Sim.RunFrames(500);
 
 	EXPECT_TRUE(m_Sim.CvarQueries().empty());

@@ -368,7 +368,10 @@ TEST_P(ShimMissingTest, IsLoggedAndTheServerRuns)
 	m_Sim.ClientCommand(a, "vorlin version");
 	m_Sim.ClientCommand(a, "say hello");
 	EXPECT_TRUE(ClientWasPrinted(a, "version 1.4.1.2b (rev1728) (STANDALONE)"));
-	EXPECT_EQ(CountChatLines("[Vorlin] a uses \"gl_picmip 5\""), 1);
+	// No game registered the text message: the engine drops the
+	// announcement with a console line.
+	EXPECT_EQ(CountChatLines("[Vorlin] a uses \"gl_picmip 5\""), 0);
+	EXPECT_TRUE(m_Sim.ConsoleContains("unknown user message 77"));
 	EXPECT_TRUE(m_Sim.DisconnectClient(b));
 	EXPECT_TRUE(m_Sim.StartMap("de_e2e2"));
 	m_Sim.RunFrames(2);

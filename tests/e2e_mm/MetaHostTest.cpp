@@ -63,9 +63,13 @@ class MetaHostTest : public ShimTest
 {
 protected:
 	// Two players on either side of the wall, each hidden from the other.
+	// Enemies on the two sides of the wall; the teams are chosen again on
+	// every map, as the game has players do.
 	void PlaceBehindWall(int viewer, int target)
 	{
 		BuildWall(m_Sim);
+		m_Sim.SetTeam(viewer, TEAM_T);
+		m_Sim.SetTeam(target, TEAM_CT);
 		m_Sim.SetOrigin(viewer, 0.0f, 0.0f, 0.0f);
 		m_Sim.SetOrigin(target, 500.0f, 0.0f, 0.0f);
 		m_Sim.RunFrames(SWEEP_FRAMES);
