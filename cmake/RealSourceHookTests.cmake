@@ -15,12 +15,6 @@ function(vrl_real_sourcehook_missing out)
 	endif()
 endfunction()
 
-# A test that prints why it does not run and is counted as skipped (exit 77).
-function(vrl_add_skip_test name reason)
-	add_test(NAME ${name} COMMAND sh -c "echo \"skipped: $1\"; exit 77" sh "${reason}")
-	set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
-endfunction()
-
 # The gtest executable's tests that filter selects, once more under the
 # real host, as <prefix><suite>.<test>; or <prefix>skipped.
 function(vrl_gtest_under_real_sourcehook target prefix filter)
