@@ -1,7 +1,9 @@
 # Tests run a second time under the real SourceHook (testhosts/sourcehook):
 # the Source simulator's Metamod:Source host hands its plugins the host that
 # the library named by VRL_SOURCEHOOK_LIB makes. Where that library is not
-# built, one test per group says why and ends with ctest's skip code.
+# built (a configure error under VRL_REQUIRE_HOSTS), one test per group says
+# why and ends with ctest's skip code; one that was built but does not open
+# fails the tests, as the simulator then loads no plugin.
 include_guard(GLOBAL)
 
 # Why the real SourceHook is not built here; empty when it is.
