@@ -34,8 +34,13 @@ for name in "${builds[@]}"; do
 	t0=$SECONDS
 	require=OFF
 	[[ $hosts_builds == *" $name "* ]] && require=ON
-	if ! cmake --preset "$name" "-DVRL_REQUIRE_HOSTS=$require" ||
-		! cmake --build --preset "$name" --parallel "$jobs"; then
+	if ! cmake --preset "$name" "-DVRL_REQUIRE_HOSTS=$require"; then
+		# With VRL_REQUIRE_HOSTS, also when a real host is missing.
+		summary+=("$name: configure FAILED after $((SECONDS - t0)) s")
+		total_failed=$((total_failed + 1))
+		continue
+	fi
+	if ! cmake --build --preset "$name" --parallel "$jobs"; then
 		summary+=("$name: build FAILED after $((SECONDS - t0)) s")
 		total_failed=$((total_failed + 1))
 		continue
