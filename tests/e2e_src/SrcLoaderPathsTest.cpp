@@ -109,10 +109,14 @@ TEST_P(SrcLoaderPathsTest, RefusedLoadThroughTheOtherLoaderLeavesTheFirstWhole)
 // The engine hands the same object to a second load of the file; that load
 // is refused, and the Unload of its record leaves the first record whole.
 // Once the first goes, nothing of the library is left.
-TEST_P(SrcLoaderPathsTest, SecondServerPluginLoadIsRefusedAndItsUnloadLeavesTheFirst)
+// Through the engine's loader only: Metamod:Source does not load a running
+// file again.
+class SrcServerPluginPathsTest : public SrcLoaderPathsTest
 {
-	if (Loader() == SRC_LOADER_MMS)
-		GTEST_SKIP() << "Metamod:Source does not load a running file again";
+};
+
+TEST_P(SrcServerPluginPathsTest, SecondServerPluginLoadIsRefusedAndItsUnloadLeavesTheFirst)
+{
 	LoadAndStart();
 	JoinViewerAndEnemy();
 	const int viewer = m_iViewer;
@@ -198,10 +202,13 @@ TEST_P(SrcLoaderPathsTest, CommandTypedWhilePausedActsOnItsOwnWords)
 // Metamod:Source keeps a refused plugin listed as failed and tries the one
 // its plugin list names again at each map end: once the engine's loader
 // has let the library go, the next map end loads it.
-TEST_P(SrcLoaderPathsTest, RefusedListedPluginIsTriedAgainAtEachMapEnd)
+// Under Metamod:Source only: the plugin list is its own.
+class SrcMetamodPathsTest : public SrcLoaderPathsTest
 {
-	if (Loader() != SRC_LOADER_MMS)
-		GTEST_SKIP() << "the plugin list is Metamod:Source's";
+};
+
+TEST_P(SrcMetamodPathsTest, RefusedListedPluginIsTriedAgainAtEachMapEnd)
+{
 	LoadAndStart();
 	ASSERT_TRUE(m_Sim.UnloadMetamodPlugin(1));
 	ASSERT_TRUE(m_Sim.LoadServerPlugin(VRL_SRC_PLUGIN));
@@ -299,6 +306,8 @@ TEST_P(SrcPutInNeighbourTest, SupersededPutInIsNotRunAndTheOthersRunOnce)
 }
 
 VRL_BOTH_LOADERS(SrcLoaderPathsTest);
+INSTANTIATE_TEST_SUITE_P(Loaders, SrcServerPluginPathsTest, ::testing::Values(SRC_LOADER_VSP), LoaderName);
+INSTANTIATE_TEST_SUITE_P(Loaders, SrcMetamodPathsTest, ::testing::Values(SRC_LOADER_MMS), LoaderName);
 
 // Under Metamod:Source, in both load orders.
 INSTANTIATE_TEST_SUITE_P(Orders, SrcPutInNeighbourTest, ::testing::Values(SRC_LOADER_NONE, SRC_LOADER_MMS),
