@@ -19,7 +19,7 @@ enum
 
 const char INTERP[] = "ex_interp";
 const char NO_QUERY_LINE[] = "[VRL] the engine has no pfnQueryClientCvarValue2 (too old): CvarCheck off, ex_interp not asked\n";
-const char NO_AUTH_LINE[] = "[VRL] the engine has no pfnGetPlayerAuthId (too old): bots and relays count as players\n";
+const char NO_AUTH_LINE[] = "[VRL] the engine has no pfnGetPlayerAuthId (too old): relays count as players\n";
 
 int CountQueries(const CGoldSrcSim& sim, int slot, const char* name)
 {
@@ -151,10 +151,13 @@ TEST_P(ShimShortTableTest, NoNullEntryIsCalledAndWhatNeedsOneStaysOffAndSaysSoOn
 	int terrorist = Join("terrorist", TEAM_T);
 	int counter = Join("counter", TEAM_CT);
 	int bot = m_Sim.ConnectClient("bot", "BOT");
+	int relay = m_Sim.ConnectClient("relay", "HLTV");
 	ASSERT_GT(bot, 0);
+	ASSERT_GT(relay, 0);
 	ASSERT_TRUE(m_Sim.SetTeam(bot, TEAM_CT));
 	m_Sim.SetOrigin(counter, 500.0f, 0.0f, 0.0f);
 	m_Sim.SetOrigin(bot, 500.0f, 100.0f, 0.0f);
+	m_Sim.SetOrigin(relay, 0.0f, -100.0f, 0.0f);
 	m_Sim.RunFrames(500);
 	ASSERT_TRUE(m_Sim.StartMap("de_old2"));
 	BuildWall(m_Sim);
@@ -163,15 +166,22 @@ TEST_P(ShimShortTableTest, NoNullEntryIsCalledAndWhatNeedsOneStaysOffAndSaysSoOn
 	EXPECT_TRUE(m_Sim.CvarQueries().empty());
 	EXPECT_EQ(CountConsole(NO_QUERY_LINE), 1);
 	EXPECT_EQ(CountConsole(NO_AUTH_LINE), c.bAuthIds ? 0 : 1);
-	// The wall works on; without auth ids the bot counts as a player: he is
-	// withheld behind the wall, and his own client is tested like anybody's.
+	// The wall works on. The engine's flag marks the bot either way: he is
+	// seen through the wall and his own client gets nobody. Without auth ids
+	// the relay counts as a player, whose client is tested like anybody's.
 	EXPECT_FALSE(m_Sim.WasSentLastFrame(terrorist, counter));
-	EXPECT_EQ(m_Sim.WasSentLastFrame(terrorist, bot), c.bAuthIds);
-	EXPECT_EQ(OthersSent(m_Sim, bot).empty(), c.bAuthIds);
-	// The check's state is told as it is.
+	EXPECT_TRUE(m_Sim.WasSentLastFrame(terrorist, bot));
+	EXPECT_TRUE(OthersSent(m_Sim, bot).empty());
+	EXPECT_EQ(m_Sim.WasSentLastFrame(relay, counter), c.bAuthIds);
+	// The check stays off, and the command and its state line say why.
 	m_Sim.ClearRecords();
+	m_Sim.ServerConsole("vrl_cvarcheck 1");
 	m_Sim.ServerConsole("vrl_cvarcheck");
-	EXPECT_EQ(CountConsole("[VRL] CvarCheck is disabled"), 1) << m_Sim.ConsoleText();
+	m_Sim.RunFrames(500);
+	EXPECT_TRUE(m_Sim.CvarQueries().empty());
+	EXPECT_EQ(m_Sim.ConsoleText(),
+		"[VRL] CvarCheck stays disabled: the engine cannot ask clients for their variables\n"
+		"[VRL] CvarCheck is disabled: the engine cannot ask clients for their variables\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(OlderEngine, ShimShortTableTest,
