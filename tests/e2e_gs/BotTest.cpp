@@ -107,6 +107,39 @@ TEST_F(ShimTest, NoBotIsAskedInAMinuteAndEveryHumanIsAskedHisInterpolation)
 		EXPECT_TRUE(Contains(gameBotGets, other)) << other;
 }
 
+// Xash3D's fake clients answer the auth id "ID_BOT" and carry the engine's
+// FL_FAKECLIENT: a bot by that mark, asked nothing for a minute (a query to
+// him would stop the engine), seen through the wall, given nobody.
+TEST_F(ShimTest, AFakeClientOfAnotherAuthIdIsABot)
+{
+	SimConfig config = DefaultConfig();
+	config.bPackForBots = true;
+	config.strFakeClientAuthId = "ID_BOT";
+	Load(config);
+	ASSERT_TRUE(m_Sim.StartMap("de_xash"));
+	BuildWall(m_Sim);
+	int terrorist = Join("terrorist", TEAM_T);
+	int counter = Join("counter", TEAM_CT);
+	int bot = m_Sim.ConnectClient("xash bot", "ID_BOT");
+	ASSERT_GT(bot, 0);
+	ASSERT_TRUE(m_Sim.IsFakeClient(bot));
+	ASSERT_TRUE(m_Sim.SetTeam(bot, TEAM_CT));
+	m_Sim.SetOrigin(counter, 500.0f, 0.0f, 0.0f);
+	m_Sim.SetOrigin(bot, 500.0f, 100.0f, 0.0f);
+	m_Sim.SetDefaultClientCvar(INTERP, "0.1");
+	for (int frame = 0; frame < MINUTE_OF_FRAMES; frame++)
+	{
+		m_Sim.RunFrame();
+		ASSERT_TRUE(m_Sim.Errors().empty()) << "frame " << frame << ": " << m_Sim.Errors()[0];
+	}
+	EXPECT_EQ(CountQueries(m_Sim, bot, nullptr), 0);
+	EXPECT_GT(CountQueries(m_Sim, terrorist, INTERP), 0);
+	EXPECT_GT(CountQueries(m_Sim, counter, "gl_monolights"), 0);
+	EXPECT_FALSE(m_Sim.WasSentLastFrame(terrorist, counter));
+	EXPECT_TRUE(m_Sim.WasSentLastFrame(terrorist, bot));
+	EXPECT_TRUE(OthersSent(m_Sim, bot).empty());
+}
+
 // Planted fault: a put-in-server handler that stopped telling the core of
 // the join would leave the earlier flash running.
 TEST_F(ShimTest, APlayerPutInServerAgainOnTheSameMapIsNoLongerFlashed)
