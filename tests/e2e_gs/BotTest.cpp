@@ -49,21 +49,29 @@ bool Contains(const std::vector<int>& list, int value)
 }
 } // namespace
 
+// The auth id an engine gives the clients it makes: "BOT", or Xash3D's
+// "ID_BOT"; every engine also sets FL_FAKECLIENT on them.
+class ShimBotTest : public ShimTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
 // Behind the wall (x 200 to 300): the counter-terrorist and two bots of his
 // team; before it the terrorist and the game's own bot.
-TEST_F(ShimTest, NoBotIsAskedInAMinuteAndEveryHumanIsAskedHisInterpolation)
+TEST_P(ShimBotTest, NoBotIsAskedInAMinuteAndEveryHumanIsAskedHisInterpolation)
 {
+	const char* botAuthId = GetParam();
 	SimConfig config = DefaultConfig();
 	config.bPackForBots = true;
+	config.strFakeClientAuthId = botAuthId;
 	Load(config);
 	ASSERT_TRUE(m_Sim.StartMap("de_bots"));
 	BuildWall(m_Sim);
 	int terrorist = Join("terrorist", TEAM_T);
 	int counter = Join("counter", TEAM_CT);
-	int tableBot = m_Sim.ConnectClient("plugin bot", "BOT");
+	int tableBot = m_Sim.ConnectClient("plugin bot", botAuthId);
 	// The Half-Life SDK's player spawn keeps none of the engine's flags but
-	// FL_PROXY: the auth id still marks the bot.
-	int spawnedBot = m_Sim.ConnectClient("spawned bot", "BOT");
+	// FL_PROXY: the marks the bot had when he entered count.
+	int spawnedBot = m_Sim.ConnectClient("spawned bot", botAuthId);
 	int gameBot = m_Sim.AddGameBot("game bot");
 	ASSERT_GT(tableBot, 0);
 	ASSERT_GT(spawnedBot, 0);
@@ -107,38 +115,8 @@ TEST_F(ShimTest, NoBotIsAskedInAMinuteAndEveryHumanIsAskedHisInterpolation)
 		EXPECT_TRUE(Contains(gameBotGets, other)) << other;
 }
 
-// Xash3D's fake clients answer the auth id "ID_BOT" and carry the engine's
-// FL_FAKECLIENT: a bot by that mark, asked nothing for a minute (a query to
-// him would stop the engine), seen through the wall, given nobody.
-TEST_F(ShimTest, AFakeClientOfAnotherAuthIdIsABot)
-{
-	SimConfig config = DefaultConfig();
-	config.bPackForBots = true;
-	config.strFakeClientAuthId = "ID_BOT";
-	Load(config);
-	ASSERT_TRUE(m_Sim.StartMap("de_xash"));
-	BuildWall(m_Sim);
-	int terrorist = Join("terrorist", TEAM_T);
-	int counter = Join("counter", TEAM_CT);
-	int bot = m_Sim.ConnectClient("xash bot", "ID_BOT");
-	ASSERT_GT(bot, 0);
-	ASSERT_TRUE(m_Sim.IsFakeClient(bot));
-	ASSERT_TRUE(m_Sim.SetTeam(bot, TEAM_CT));
-	m_Sim.SetOrigin(counter, 500.0f, 0.0f, 0.0f);
-	m_Sim.SetOrigin(bot, 500.0f, 100.0f, 0.0f);
-	m_Sim.SetDefaultClientCvar(INTERP, "0.1");
-	for (int frame = 0; frame < MINUTE_OF_FRAMES; frame++)
-	{
-		m_Sim.RunFrame();
-		ASSERT_TRUE(m_Sim.Errors().empty()) << "frame " << frame << ": " << m_Sim.Errors()[0];
-	}
-	EXPECT_EQ(CountQueries(m_Sim, bot, nullptr), 0);
-	EXPECT_GT(CountQueries(m_Sim, terrorist, INTERP), 0);
-	EXPECT_GT(CountQueries(m_Sim, counter, "gl_monolights"), 0);
-	EXPECT_FALSE(m_Sim.WasSentLastFrame(terrorist, counter));
-	EXPECT_TRUE(m_Sim.WasSentLastFrame(terrorist, bot));
-	EXPECT_TRUE(OthersSent(m_Sim, bot).empty());
-}
+INSTANTIATE_TEST_SUITE_P(Engines, ShimBotTest, ::testing::Values("BOT", "ID_BOT"),
+	[](const ::testing::TestParamInfo<const char*>& p) { return std::string(p.param[0] == 'B' ? "Bot" : "IdBot"); });
 
 // Planted fault: a put-in-server handler that stopped telling the core of
 // the join would leave the earlier flash running.

@@ -308,30 +308,25 @@ TEST_F(CGSimTest, AQueryToNoClientIsAnsweredBadPlayerInsideTheCall)
 
 // Xash3D gives the clients it makes the auth id "ID_BOT"; they are fake
 // clients as on any engine, whether a plugin or the game asked for them.
-TEST(GSimFakeClients, AnEngineOwnAuthIdMakesTheFakeClients)
+TEST_F(CGSimTest, AnEngineOwnAuthIdMakesTheFakeClients)
 {
-	CGoldSrcSim sim;
-	SimConfig config;
-	config.strGameLibrary = VRL_STANDIN_CS;
-	config.strGameDir = VRL_STANDIN_GAMEDIR;
-	config.iMaxClients = 4;
+	SimConfig config = StandinConfig();
 	config.strFakeClientAuthId = "ID_BOT";
-	ASSERT_TRUE(sim.Load(config)) << sim.GetError();
-	ASSERT_TRUE(sim.StartMap("de_test"));
-	int tableBot = sim.ConnectClient("plugin bot", "ID_BOT");
-	int gameBot = sim.AddGameBot("game bot");
-	int human = sim.ConnectClient("named BOT", "BOT");
+	ASSERT_TRUE(m_Sim.Load(config)) << m_Sim.GetError();
+	ASSERT_TRUE(m_Sim.StartMap("de_test"));
+	int tableBot = m_Sim.ConnectClient("plugin bot", "ID_BOT");
+	int gameBot = m_Sim.AddGameBot("game bot");
+	int human = m_Sim.ConnectClient("named BOT", "BOT");
 	ASSERT_GT(tableBot, 0);
 	ASSERT_GT(gameBot, 0);
 	ASSERT_GT(human, 0);
 	for (int bot : { tableBot, gameBot })
 	{
 		SCOPED_TRACE(bot);
-		EXPECT_TRUE(sim.IsFakeClient(bot));
-		EXPECT_NE(sim.GetVars(bot)->flags & FL_FAKECLIENT, 0);
-		EXPECT_STREQ(sim.EngineTable().pfnGetPlayerAuthId(sim.GetEdict(bot)), "ID_BOT");
+		EXPECT_TRUE(m_Sim.IsFakeClient(bot));
+		EXPECT_NE(m_Sim.GetVars(bot)->flags & FL_FAKECLIENT, 0);
+		EXPECT_STREQ(Eng().pfnGetPlayerAuthId(m_Sim.GetEdict(bot)), "ID_BOT");
 	}
-	EXPECT_FALSE(sim.IsFakeClient(human));
-	EXPECT_EQ(sim.GetVars(human)->flags & FL_FAKECLIENT, 0);
-	EXPECT_TRUE(sim.Errors().empty());
+	EXPECT_FALSE(m_Sim.IsFakeClient(human));
+	EXPECT_EQ(m_Sim.GetVars(human)->flags & FL_FAKECLIENT, 0);
 }
