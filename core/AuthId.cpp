@@ -4,7 +4,7 @@
 
 bool VrlIsBot(const char* authId, bool fakeClient)
 {
-	return fakeClient || (authId && strcmp(authId, "BOT") == 0);
+	return fakeClient || (authId && (strcmp(authId, "BOT") == 0 || strcmp(authId, "ID_BOT") == 0));
 }
 
 void VrlReadAuthId(const char* authId, bool fakeClient, bool* isBot, bool* isHLTV)

@@ -7,8 +7,10 @@ enum
 };
 
 // The one bot rule of every binding: a client is a bot when the engine made
-// him itself (a fake client) or his auth id is exactly "BOT" (whole and
-// case-sensitive). A relay is never a bot; each binding finds its relays.
+// him itself (a fake client) or his auth id is one the engines give only to
+// such clients, whole and case-sensitive: "BOT", or Xash3D's "ID_BOT". The
+// auth id counts on its own, as a game may clear the engine's flag before
+// the library looks. A relay is never a bot; each binding finds its relays.
 bool VrlIsBot(const char* authId, bool fakeClient);
 
 // GoldSrc's reading of a client: exactly "HLTV" is a relay; a bot as above

@@ -99,7 +99,7 @@ TEST_F(PlayerManagerTest, EdictLookupFindsOnlyInUseRecords)
 }
 
 // A bot by either mark: the engine made him (a fake client), or his auth id
-// is the whole "BOT". A relay is never a bot.
+// is the whole "BOT" or "ID_BOT". A relay is never a bot.
 TEST_F(PlayerManagerTest, BotsByEitherMarkAndRelaysByTheWholeAuthId)
 {
 	struct
@@ -118,8 +118,11 @@ TEST_F(PlayerManagerTest, BotsByEitherMarkAndRelaysByTheWholeAuthId)
 		{ "HLTV ", false, false, false },
 		{ "", false, false, false },
 		{ "STEAM_0:0:1", false, false, false },
-		{ "ID_BOT", false, false, false },
-		{ "ID_BOT", true, true, false },
+		{ "ID_BOT", false, true, false },
+		{ "id_bot", false, false, false },
+		{ "ID_BOTX", false, false, false },
+		{ "ID_LAN", false, false, false },
+		{ "ID_LAN", true, true, false },
 		{ "BOT", true, true, false },
 		{ "", true, true, false },
 		{ "HLTV", true, false, true },

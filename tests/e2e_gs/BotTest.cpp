@@ -70,13 +70,15 @@ TEST_P(ShimBotTest, NoBotIsAskedInAMinuteAndEveryHumanIsAskedHisInterpolation)
 	int counter = Join("counter", TEAM_CT);
 	int tableBot = m_Sim.ConnectClient("plugin bot", botAuthId);
 	// The Half-Life SDK's player spawn keeps none of the engine's flags but
-	// FL_PROXY: the marks the bot had when he entered count.
-	int spawnedBot = m_Sim.ConnectClient("spawned bot", botAuthId);
+	// FL_PROXY, and under Metamod the library hears of the put-in-server
+	// after the game: the auth id alone marks this bot.
+	int spawnedBot = m_Sim.ConnectClient("spawned bot", botAuthId, 0, false);
 	int gameBot = m_Sim.AddGameBot("game bot");
 	ASSERT_GT(tableBot, 0);
 	ASSERT_GT(spawnedBot, 0);
 	ASSERT_GT(gameBot, 0);
 	m_Sim.GetVars(spawnedBot)->flags &= ~FL_FAKECLIENT;
+	ASSERT_TRUE(m_Sim.EnterClient(spawnedBot));
 	ASSERT_TRUE(m_Sim.SetTeam(tableBot, TEAM_CT));
 	ASSERT_TRUE(m_Sim.SetTeam(spawnedBot, TEAM_CT));
 	ASSERT_TRUE(m_Sim.SetTeam(gameBot, TEAM_T));
