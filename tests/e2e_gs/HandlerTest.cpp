@@ -96,6 +96,34 @@ TEST_F(ShimTest, CvarAnswersReachTheCoreOnlyWithAValue)
 	EXPECT_EQ(CountGameCalls(STANDIN_KIND_NEWDLL, NEWDLL_CVAR_VALUE2), 0);
 }
 
+// The engine answers a query to an entity that is no client itself, inside
+// the call, with "Bad Player". Here the library holds a player the engine
+// does not (the game's put-in-server entry called for a free slot): that
+// answer is the query's one answer, and no value, so a later answer to the
+// same query is nobody's.
+TEST_F(ShimTest, TheEnginesAnswerInsideTheQueryIsItsOneAnswer)
+{
+	LoadAndStart();
+	Join("a");
+	const int ghost = 5;
+	ASSERT_FALSE(m_Sim.IsConnected(ghost));
+	edict_t* edict = m_Sim.GetEdict(ghost);
+	m_Sim.GameTable().pfnClientPutInServer(edict);
+	int requestId = -1;
+	for (int frame = 0; frame < 100 && requestId < 0; frame++)
+	{
+		m_Sim.RunFrame();
+		for (const SimCvarQuery& query : m_Sim.CvarQueries())
+			if (query.iSlot == ghost && query.strName == "gl_monolights")
+				requestId = query.iRequestId;
+	}
+	ASSERT_GE(requestId, 0);
+	EXPECT_GT(CountConsole("QueryClientCvarValue2: not a client"), 0);
+	m_Sim.ClearRecords();
+	m_Sim.NewGameTable().pfnCvarValue2(edict, requestId, "gl_monolights", "1");
+	EXPECT_TRUE(m_Sim.ChatLines().empty());
+}
+
 // Two bad answers that arrive in one frame, before the first kick has run,
 // give one kick line: the engine would carry out a second one on the slot
 // the first emptied. Nor is he asked anything after the first.
