@@ -34,3 +34,15 @@ function(vrl_gtest_under_real_sourcehook target prefix filter)
 		PROPERTIES ENVIRONMENT "VRL_SOURCEHOOK_LIB=${VRL_REAL_SOURCEHOOK_LIB}")
 	add_dependencies(${target} vrl_sourcehook_real)
 endfunction()
+
+# Another plugin's library whose hook managers are the real SourceHook
+# header's macros, compiled against the host's public source in place. Not
+# instrumented in the sanitizer builds: the header's delegates rely on casts
+# the undefined-behaviour checks refuse, in code that is not ours.
+function(vrl_add_real_sourcehook_plugin target)
+	add_library(${target} SHARED ${ARGN})
+	set_target_properties(${target} PROPERTIES COMPILE_OPTIONS "" LINK_OPTIONS ""
+		CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+	target_include_directories(${target} SYSTEM PRIVATE "${VRL_HOSTS_DIR}/sourcehook-1.8")
+	vrl_warnings(${target})
+endfunction()

@@ -381,6 +381,12 @@ bool CSourceSim::RunBuiltin(const CCommand& args)
 	}
 	if (name == "meta")
 	{
+		// Loaded as a server plugin, the host answers once it is active.
+		if (!m_pHost->Active())
+		{
+			Print("You must change the map to activate Metamod:Source.\n");
+			return true;
+		}
 		std::string verb = Lower(args.Arg(1));
 		int id = atoi(args.Arg(2));
 		if (verb == "load" && args.ArgC() >= 3)
@@ -392,7 +398,13 @@ bool CSourceSim::RunBuiltin(const CCommand& args)
 		else if (verb == "unload" && args.ArgC() >= 3)
 			Print(UnloadMetamodPlugin(id) ? "Plugin " + std::to_string(id) + " unloaded\n" : "Plugin " + std::to_string(id) + " not unloaded\n");
 		else if ((verb == "pause" || verb == "unpause") && args.ArgC() >= 3)
-			PauseMetamodPlugin(id, verb == "pause");
+		{
+			bool pause = verb == "pause";
+			if (PauseMetamodPlugin(id, pause))
+				Print("Plugin " + std::to_string(id) + (pause ? " has been paused.\n" : " has been unpaused.\n"));
+			else
+				Print(std::string(pause ? "Pause" : "Unpause") + " failed: " + m_strError + "\n");
+		}
 		else if (verb == "list")
 			m_pHost->PrintList();
 		else

@@ -200,6 +200,9 @@ bool CSourceSim::LoadServerPlugin(const std::string& path)
 	{
 		m_strError = "plugin: its Load failed";
 		Print("Failed to load plugin \"" + path + "\"\n");
+		// The engine drops the refused record, and dropping a record calls
+		// its Unload.
+		callbacks->Unload();
 		m_Plugins.pop_back();
 		CloseLibrary(library, "server plugin \"" + path + "\"");
 		CollectStdout();
@@ -275,5 +278,7 @@ bool CSourceSim::UnloadMetamodPlugin(int id)
 
 bool CSourceSim::PauseMetamodPlugin(int id, bool pause)
 {
-	return m_pHost && m_pHost->PausePlugin(id, pause);
+	bool done = m_pHost && m_pHost->PausePlugin(id, pause, &m_strError);
+	CollectStdout();
+	return done;
 }
