@@ -142,7 +142,8 @@ void CAntiWallhack::RunFrame()
 		float now = m_pPlugin->GetTime();
 		if (!(now > m_pflNextInterpQuery[i]))
 			continue;
-		// The binding ignores a null player, and the slot's timer moves on.
+		// QueryCvar passes over a null player or one who may not be asked,
+		// and the slot's timer moves on.
 		m_pPlugin->QueryCvar(g_CPlayerManager.GetPlayerByIndex(i), VRL_INTERP_CVAR, i);
 		m_pflNextInterpQuery[i] = m_pPlugin->GetTime() + INTERP_QUERY_INTERVAL;
 	}

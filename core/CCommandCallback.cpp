@@ -177,11 +177,17 @@ void CCommandCallback::On_vrl_antinoflash()
 	canf->SetEnabled(ReadInt(isp->GetArgv(1)) != 0);
 }
 
+// On an engine that cannot ask the check stays off (CCvarBlock::SetEnabled),
+// and both the state line and a command to enable it say why.
 void CCommandCallback::on_vrl_cvarcheck()
 {
+	static const char cannotAsk[] = "the engine cannot ask clients for their variables";
 	if (isp->GetArgc() == 1)
 	{
-		isp->PrintfConsole("[VRL] CvarCheck is %s", StateText(ccb->IsEnabled()));
+		if (ccb->m_bCannotAsk)
+			isp->PrintfConsole("[VRL] CvarCheck is disabled: %s", cannotAsk);
+		else
+			isp->PrintfConsole("[VRL] CvarCheck is %s", StateText(ccb->IsEnabled()));
 		return;
 	}
 	int action = ReadInt(isp->GetArgv(1));
@@ -189,6 +195,8 @@ void CCommandCallback::on_vrl_cvarcheck()
 	{
 		ccb->SetEnabled(true);
 		ccb->m_iAction = action;
+		if (ccb->m_bCannotAsk)
+			isp->PrintfConsole("[VRL] CvarCheck stays disabled: %s", cannotAsk);
 	}
 	else
 		ccb->SetEnabled(false);

@@ -33,7 +33,7 @@ bool IsViolation(int mode, float value, float reference)
 } // namespace
 
 CCvarBlock::CCvarBlock()
-	: m_iCount(0), m_iAction(0), m_piPending(0), m_pflNextCycle(0)
+	: m_iCount(0), m_iAction(0), m_piPending(0), m_pflNextCycle(0), m_bCannotAsk(false)
 {
 	memset(m_Cvars, 0, sizeof(m_Cvars));
 }
@@ -91,10 +91,22 @@ void CCvarBlock::InitCvars()
 	SortCvars();
 }
 
+void CCvarBlock::EngineCannotAsk()
+{
+	m_bCannotAsk = true;
+	SetEnabled(false);
+}
+
+void CCvarBlock::SetEnabled(bool enabled)
+{
+	CSubSystem::SetEnabled(enabled && !m_bCannotAsk);
+}
+
 void CCvarBlock::Init(IServerPlugin* plugin)
 {
 	m_iCount = 0;
 	m_pPlugin = plugin;
+	m_bCannotAsk = false;
 	InitCvars();
 	SetEnabled(true);
 	m_iAction = CVAR_ACTION_ANNOUNCE;
@@ -147,12 +159,13 @@ void CCvarBlock::RunFrame()
 			// since holds a removed entry, which is not asked.
 			int k = m_piPending[i];
 			if (k < m_iCount)
-				m_pPlugin->QueryCvar(p->m_bInUse ? p : 0, m_Cvars[k].szName, k);
+				m_pPlugin->QueryCvar(p, m_Cvars[k].szName, k);
 			m_piPending[i] = k - 1;
 			continue;
 		}
 
-		if (!p->m_bInUse || p->m_bIsBot || p->m_bIsHLTV)
+		// A relay is not checked.
+		if (!p->MayBeAsked() || p->m_bIsHLTV)
 			continue;
 		int j = p->m_iIndex;
 		if (j < 1 || j > maxClients)
@@ -194,7 +207,9 @@ void CCvarBlock::OnLeaveGame(CPlayer* p)
 
 void CCvarBlock::OnCvarValue(CPlayer* p, const char* name, float value, const char* text, bool ok)
 {
-	if (!IsEnabled() || !ok || !p || !name || !m_pPlugin)
+	// A player whose kick was asked is leaving: a later answer of his is
+	// neither judged nor announced.
+	if (!IsEnabled() || !ok || !p || !name || !m_pPlugin || p->m_bKickAsked)
 		return;
 	if (!text)
 		text = "";

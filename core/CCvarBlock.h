@@ -57,10 +57,14 @@ public:
 	int m_iAction;          // 1 kick, 2 announce, other nothing
 	int* m_piPending;       // per slot: next entry to ask, -1 idle
 	float* m_pflNextCycle;  // per slot: time the next cycle may start
+	bool m_bCannotAsk;      // the engine has no cvar query: the check stays off
 
 	CCvarBlock();
 	~CCvarBlock();
 
+	// Told by the binding after Init: the check is off and stays off.
+	void EngineCannotAsk();
+	void SetEnabled(bool enabled) override;
 	void RunFrame() override;
 	void Init(IServerPlugin* plugin) override;
 	void OnJoinGame(CPlayer* p) override;

@@ -25,12 +25,20 @@ void CPlayer::Ban(int unused, const char* reason)
 	char line[VRL_TEXT_SIZE];
 	VrlQuotedLine(line, reason, VRL_END_BY_RULE, VRL_BAN_HEAD, GetPlayerId());
 	RunServerLine(line);
+	if (m_bKickAsked)
+		return;
+	m_bKickAsked = true;
 	VrlQuotedLine(line, reason, VRL_END_BY_RULE, VRL_KICK_HEAD, GetPlayerId());
 	RunServerLine(line);
 }
 
+// The engine runs the line on a later frame; a second one would find the
+// slot emptied or taken by somebody else.
 void CPlayer::Kick(const char* fmt, ...)
 {
+	if (m_bKickAsked)
+		return;
+	m_bKickAsked = true;
 	char reason[VRL_TEXT_SIZE];
 	va_list ap;
 	va_start(ap, fmt);

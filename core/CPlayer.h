@@ -1,6 +1,7 @@
 #ifndef VRL_CPLAYER_H
 #define VRL_CPLAYER_H
 
+#include "AuthId.h"
 #include "CTransmitView.h"
 #include "FormatCheck.h"
 
@@ -15,10 +16,11 @@ public:
 	int m_iIndex;            // slot = entity index, 1..max clients; 0 without entity
 	edict_t* m_pEdict;       // the client's entity handle (binding only)
 	char* m_pszNickName;     // name as taken at Init
-	char* m_pszAuthId;       // authentication id, engine-owned
-	bool m_bIsBot;
+	char m_szAuthId[VRL_AUTHID_SIZE]; // authentication id, copied at Init (cut to fit)
+	bool m_bIsBot;           // by the one bot rule (AuthId.h)
 	bool m_bIsHLTV;
 	bool m_bInUse;           // the slot holds a connected player
+	bool m_bKickAsked;       // a kick was asked for; cleared when the slot is left
 	float* m_pvecOrigin;     // live origin (x, y, z)
 	float m_vecEyeOrigin[3]; // storage for GetEyeOrigin
 	float* m_pvecVelocity;   // live velocity, units per second
@@ -29,6 +31,10 @@ public:
 	CTransmitView m_TransmitView; // this client's view in the transmit check (CVorlin)
 
 	void Init(void* edict);
+	// Whether a cvar query may go to this client: he is in use, no bot (a
+	// bot has no connection to carry it, and never answers) and not being
+	// kicked. IServerPlugin::QueryCvar asks it of every query.
+	bool MayBeAsked() const { return m_bInUse && !m_bIsBot && !m_bKickAsked; }
 	char* GetNickName();
 	void ReloadNickName();
 	float* GetMins();
@@ -42,6 +48,8 @@ public:
 	int GetTeamNum();
 	int GetSpectatedPlayerIndex();
 	bool IsSolid();
+	// A player is kicked once: after the first kick line (Kick's, or the
+	// one Ban ends with) no other is run for him until he has left.
 	void Ban(int unused, const char* reason);
 	VRL_PRINTF(2, 3) void Kick(const char* fmt, ...);
 	VRL_PRINTF(2, 3) void PrintConsole(const char* fmt, ...);

@@ -85,9 +85,10 @@ void CPlayerManager::OnClientDisconnect(void* edict)
 		found->m_iIndex = 0;
 		found->m_pEdict = 0;
 		found->m_pszNickName = 0;
-		found->m_pszAuthId = 0;
+		found->m_szAuthId[0] = '\0';
 		found->m_bIsBot = false;
 		found->m_bIsHLTV = false;
+		found->m_bKickAsked = false;
 		VrlForgetTransmitViews();
 	}
 	m_iCount--;

@@ -23,8 +23,13 @@ public:
 	virtual void Init() = 0;
 	// Server time in seconds; every timer of the core is on this clock.
 	virtual float GetTime() = 0;
-	// Asks p's client for a variable; nothing when p is null or not in use.
-	virtual void QueryCvar(CPlayer* p, const char* name, int requestId) = 0;
+	// Asks p's client for a variable: the one way every query goes, so the
+	// one place that decides who is asked (CPlayer::MayBeAsked). Nothing
+	// when p is null or may not be asked.
+	void QueryCvar(CPlayer* p, const char* name, int requestId);
+	// The binding's half of QueryCvar: sends the query to p's client, who
+	// may be asked.
+	virtual void SendCvarQuery(CPlayer* p, const char* name, int requestId) = 0;
 	// Adds a server console command; handler runs with the command line set.
 	virtual void RegisterCommandCallback(const char* name, void (*handler)()) = 0;
 	// A chat line to every player; no line end is added.
@@ -42,7 +47,7 @@ public:
 	const char* GetArgs() override; \
 	void Init() override; \
 	float GetTime() override; \
-	void QueryCvar(CPlayer* p, const char* name, int requestId) override; \
+	void SendCvarQuery(CPlayer* p, const char* name, int requestId) override; \
 	void RegisterCommandCallback(const char* name, void (*handler)()) override; \
 	VRL_PRINTF(2, 3) void HudPrintfAll(const char* fmt, ...) override; \
 	const char* GetCvarValue(const char* name) override; \

@@ -12,8 +12,6 @@ static_assert(GS_TEAM_OFFSET == 456, "team offset of the Windows game libraries"
 static_assert(GS_TEAM_OFFSET == 476, "team offset of the Linux game libraries");
 #endif
 
-static char s_szNoAuthId[1];
-
 void CPlayer::Init(void* edict)
 {
 	edict_t* e = static_cast<edict_t*>(edict);
@@ -24,12 +22,15 @@ void CPlayer::Init(void* edict)
 	m_pvecMins = e->v.mins;
 	m_pvecVelocity = e->v.velocity;
 	// No auth id from the engine, or an engine without the entry, reads as
-	// an empty one: neither bot nor relay.
+	// an empty one. The engine's text lies in one of a few buffers it
+	// takes in turn: the record keeps a copy.
 	const char* authId = g_engfuncs.pfnGetPlayerAuthId ? g_engfuncs.pfnGetPlayerAuthId(e) : 0;
-	m_pszAuthId = authId ? const_cast<char*>(authId) : s_szNoAuthId;
+	VrlCopyAuthId(m_szAuthId, authId);
 	ReloadNickName();
 	m_flInterp = 0.0f;
-	VrlReadAuthId(m_pszAuthId, &m_bIsBot, &m_bIsHLTV);
+	// The engine marks the clients it made itself; the game's spawn, which
+	// runs after this, may clear the flag again.
+	VrlReadAuthId(authId, (e->v.flags & FL_FAKECLIENT) != 0, &m_bIsBot, &m_bIsHLTV);
 	m_bInUse = true;
 }
 

@@ -85,11 +85,11 @@ static void TellMissingEntries(CServerPlugin* plugin)
 {
 	if (!g_engfuncs.pfnQueryClientCvarValue2)
 	{
-		g_CVorlin.m_CvarBlock.SetEnabled(false);
+		g_CVorlin.m_CvarBlock.EngineCannotAsk();
 		plugin->PrintfConsole("[VRL] the engine has no pfnQueryClientCvarValue2 (too old): CvarCheck off, ex_interp not asked");
 	}
 	if (!g_engfuncs.pfnGetPlayerAuthId)
-		plugin->PrintfConsole("[VRL] the engine has no pfnGetPlayerAuthId (too old): bots and relays count as players");
+		plugin->PrintfConsole("[VRL] the engine has no pfnGetPlayerAuthId (too old): relays count as players");
 }
 
 void CServerPlugin::Init()
@@ -113,18 +113,17 @@ float CServerPlugin::GetTime()
 	return m_pGlobals ? m_pGlobals->time : 0.0f;
 }
 
-void CServerPlugin::QueryCvar(CPlayer* p, const char* name, int requestId)
+// The engine writes a query into the client's channel without asking
+// whether it has one; a fake client has none and is never asked
+// (IServerPlugin::QueryCvar). To an entity that is no client the engine
+// answers "Bad Player" at once, inside the call: the query is noted first,
+// so that answer is its one answer.
+void CServerPlugin::SendCvarQuery(CPlayer* p, const char* name, int requestId)
 {
-	if (!p || !p->m_bInUse || !p->m_pEdict)
+	if (!p->m_pEdict || !g_engfuncs.pfnQueryClientCvarValue2)
 		return;
-	// The engine writes a query into the client's channel without asking
-	// whether it has one, and a fake client has none: the server would stop.
-	// The engine's mark of a fake client is its auth id "BOT"; a bot never
-	// answers, so no decision changes.
-	if (p->m_bIsBot || !g_engfuncs.pfnQueryClientCvarValue2)
-		return;
-	g_engfuncs.pfnQueryClientCvarValue2(p->m_pEdict, name, requestId);
 	s_Queries.Asked(p->m_iIndex, name, requestId);
+	g_engfuncs.pfnQueryClientCvarValue2(p->m_pEdict, name, requestId);
 }
 
 void CServerPlugin::RegisterCommandCallback(const char* name, void (*handler)())
@@ -185,17 +184,25 @@ void CServerPlugin::ServerCommand(const char* fmt, ...)
 	g_engfuncs.pfnServerCommand(buf);
 }
 
-// The engine answers "Bad CVAR request" for a variable the client does not
-// have; such answers carry no value, in whatever letter case they come.
-static bool IsBadAnswer(const char* value)
+// The answers that carry no value: "Bad CVAR request" for a variable the
+// client does not have and the engine's "Bad Player" (any text beginning
+// with "bad", in whatever letter case), and a client's refusal to give a
+// variable it keeps to itself.
+static bool IsRefusal(const char* value)
 {
+	static const char* const refusals[] = { "CVAR is privileged", "CVAR is server-only", "CVAR is protected" };
 	static const char bad[] = "bad";
-	for (int i = 0; i < 3; i++)
+	int i = 0;
+	while (i < 3 && tolower((unsigned char)value[i]) == bad[i])
+		i++;
+	if (i == 3)
+		return true;
+	for (const char* refusal : refusals)
 	{
-		if (tolower((unsigned char)value[i]) != bad[i])
-			return false;
+		if (strcmp(value, refusal) == 0)
+			return true;
 	}
-	return true;
+	return false;
 }
 
 // The in-use record of the edict's slot, or null.
@@ -341,7 +348,7 @@ static void TakeCvarAnswer(const edict_t* pEnt, int requestID, const char* cvarN
 	CPlayer* player = PlayerOfEdict(pEnt);
 	if (!player || !s_Queries.Answered(player->m_iIndex, cvarName, requestID))
 		return;
-	if (IsBadAnswer(value))
+	if (IsRefusal(value))
 		return;
 	float number = VrlReadFloat(value);
 	g_CVorlin.OnCvarValue(player, cvarName, number, value, true);

@@ -46,22 +46,14 @@ void CPlayer::Init(void* edict)
 	m_pvecMaxs = collideable ? const_cast<float*>(&collideable->OBBMaxs().x) : s_vecNoBox;
 	m_pvecMins = collideable ? const_cast<float*>(&collideable->OBBMins().x) : s_vecNoBox;
 	m_pvecVelocity = entity ? reinterpret_cast<float*>(entity + SRC_ENT_VELOCITY_OFFSET) : s_vecNoBox;
-	// The engine's text network id: "BOT" for a bot.
+	// The engine's text network id, kept as a copy: "BOT" for a bot.
 	const char* authId = engine->GetPlayerNetworkIDString(e);
-	m_pszAuthId = authId ? const_cast<char*>(authId) : s_szNoText;
+	VrlCopyAuthId(m_szAuthId, authId);
 	m_flInterp = 0.0f;
+	// A relay, fake client or not, is no bot.
 	IPlayerInfo* info = ipim->GetPlayerInfo(e);
-	bool bot = strcmp(m_pszAuthId, "BOT") == 0 || (info && info->IsFakeClient());
-	if (info && info->IsHLTV())
-	{
-		m_bIsHLTV = true;
-		m_bIsBot = false;
-	}
-	else
-	{
-		m_bIsHLTV = false;
-		m_bIsBot = bot;
-	}
+	m_bIsHLTV = info && info->IsHLTV();
+	m_bIsBot = !m_bIsHLTV && VrlIsBot(authId, info && info->IsFakeClient());
 	m_bInUse = true;
 }
 

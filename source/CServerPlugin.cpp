@@ -73,10 +73,11 @@ float CServerPlugin::GetTime()
 	return m_pGlobals ? m_pGlobals->curtime : 0.0f;
 }
 
-void CServerPlugin::QueryCvar(CPlayer* p, const char* name, int requestId)
+// The engine answers on a later frame, never inside the call: the cookie
+// it returns is noted when the query has gone out.
+void CServerPlugin::SendCvarQuery(CPlayer* p, const char* name, int requestId)
 {
-	// A bot never answers: no query goes to one, as on GoldSrc.
-	if (!p || !p->m_bInUse || p->m_bIsBot || !isph)
+	if (!isph)
 		return;
 	QueryCvarCookie_t cookie = isph->StartQueryCvarValue(p->m_pEdict, name);
 	if (cookie != InvalidQueryCvarCookie)

@@ -15,10 +15,10 @@ void CPlayer::Init(void* edict)
 	m_pvecMaxs = e->vecMaxs;
 	m_pvecMins = e->vecMins;
 	m_pvecVelocity = e->vecVelocity;
-	m_pszAuthId = e->szAuthId;
+	VrlCopyAuthId(m_szAuthId, e->szAuthId);
 	m_pszNickName = e->szName;
 	m_flInterp = 0.0f;
-	VrlReadAuthId(m_pszAuthId, &m_bIsBot, &m_bIsHLTV);
+	VrlReadAuthId(e->szAuthId, e->bFakeClient, &m_bIsBot, &m_bIsHLTV);
 	m_bInUse = true;
 }
 

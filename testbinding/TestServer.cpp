@@ -84,10 +84,8 @@ float CTestServer::GetTime()
 	return m_flTime;
 }
 
-void CTestServer::QueryCvar(CPlayer* p, const char* name, int requestId)
+void CTestServer::SendCvarQuery(CPlayer* p, const char* name, int requestId)
 {
-	if (!p || !p->m_bInUse)
-		return;
 	m_Queries.push_back(TestQuery{ p->m_iIndex, name, requestId, m_iFrame });
 }
 
@@ -152,6 +150,7 @@ edict_t* CTestServer::Connect(int slot, const TestClient& client)
 	strcpy(e->szClass, "player");
 	snprintf(e->szName, sizeof(e->szName), "%s", client.pszName);
 	snprintf(e->szAuthId, sizeof(e->szAuthId), "%s", client.pszAuthId);
+	e->bFakeClient = client.bFake;
 	e->iTeam = client.iTeam;
 	e->iPing = client.iPing;
 	e->iUserId = 100 + slot;

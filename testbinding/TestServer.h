@@ -37,6 +37,7 @@ struct edict_t
 	int iUserId;
 	char szName[64];
 	char szAuthId[64];
+	bool bFakeClient;        // made by the engine itself
 };
 
 struct TestQuery
@@ -55,6 +56,7 @@ struct TestClient
 	int iTeam = 1;
 	float vecOrigin[3] = { 0, 0, 0 };
 	int iPing = 0;
+	bool bFake = false;      // a fake client: the engine made it itself
 };
 
 class CTestServer : public IServerPlugin

@@ -48,6 +48,9 @@ struct SimConfig
 	// What pfnIsDedicatedServer answers.
 	bool bDedicated = true;
 	std::string strLocalInfo;      // the local info buffer: \key\value pairs
+	// The auth id the engine gives the clients it makes itself (Xash3D's:
+	// "ID_BOT"); a client connected with it is such a fake client.
+	std::string strFakeClientAuthId = "BOT";
 };
 
 // One value written into a user message.
@@ -228,9 +231,9 @@ public:
 	// the game table the engine holds. Returns the slot, or 0 when full,
 	// refused or the slot is taken. Auth ids: "HLTV" for relays, any other
 	// text as given; null: the engine reports no auth id for the client.
-	// "BOT" makes a fake client as pfnCreateFakeClient does (FL_FAKECLIENT,
-	// no connection), which then joins through the game table as a bot
-	// plugin has it join.
+	// The engine's fake-client auth id ("BOT", SimConfig) makes a fake
+	// client as pfnCreateFakeClient does (FL_FAKECLIENT, no connection),
+	// which then joins through the game table as a bot plugin has it join.
 	int ConnectClient(const char* name, const char* authId = "STEAM_0:0:1001", int slot = 0, bool enter = true);
 	// A bot the game makes itself: the stand-in mod calls pfnCreateFakeClient
 	// and then its own connect and put-in-server functions, past the game
@@ -271,7 +274,9 @@ public:
 	void ClientCommandWords(int slot, const std::vector<std::string>& words);
 
 	// Client variables: what a client answers to pfnQueryClientCvarValue2.
-	// A variable the client lacks gets "Bad CVAR request".
+	// A variable the client lacks gets "Bad CVAR request". A query to an
+	// entity that is no client is answered "Bad Player" at once, inside the
+	// query call.
 	void SetClientCvar(int slot, const char* name, const char* value);
 	void RemoveClientCvar(int slot, const char* name);
 	// Given to every client at connect.

@@ -10,6 +10,7 @@
 namespace
 {
 const char BAD_CVAR_REQUEST[] = "Bad CVAR request";
+const char BAD_PLAYER[] = "Bad Player";
 
 void CopyText(char* dest, size_t size, const char* text)
 {
@@ -73,7 +74,7 @@ void CGoldSrcSim::PrepareClient(int slot, const char* name, const char* authId)
 	CopyText(client->szName, sizeof(client->szName), name);
 	CopyText(client->szAuthId, sizeof(client->szAuthId), authId);
 	client->bNoAuthId = authId == nullptr;
-	client->bFake = authId && strcmp(authId, "BOT") == 0;
+	client->bFake = authId && m_Config.strFakeClientAuthId == authId;
 	snprintf(client->szInfo, sizeof(client->szInfo), "\\name\\%s", client->szName);
 	client->iUserId = m_iNextUserId++;
 	client->iPing = 0;
@@ -159,7 +160,7 @@ edict_t* CGoldSrcSim::EngCreateFakeClient(const char* name)
 			slot = i;
 	if (slot == 0)
 		return nullptr;
-	PrepareClient(slot, name, "BOT");
+	PrepareClient(slot, name, m_Config.strFakeClientAuthId.c_str());
 	Client* client = ClientAt(slot);
 	client->bConnected = true;
 	client->bInGame = true;
@@ -460,6 +461,8 @@ void CGoldSrcSim::InjectCvarAnswer(int slot, int requestId, const char* name, co
 // A client answers on a later frame, "Bad CVAR request" for a variable it
 // lacks. The engine writes the query into the client's channel without
 // asking whether it has one: a fake client has none, and the server stops.
+// An entity that is no client gets "Bad Player" from the engine itself, at
+// once, through the game's answer entry.
 void CGoldSrcSim::EngQueryCvar(const edict_t* edict, const char* name, int requestId, bool withId)
 {
 	const char* entry = withId ? "pfnQueryClientCvarValue2" : "pfnQueryClientCvarValue";
@@ -469,6 +472,11 @@ void CGoldSrcSim::EngQueryCvar(const edict_t* edict, const char* name, int reque
 	if (!IsConnected(slot))
 	{
 		Print(std::string(entry + 3) + ": not a client\n");
+		CSimGameCall call(m_pWatch);
+		if (withId && m_NewDll.pfnCvarValue2)
+			m_NewDll.pfnCvarValue2(edict, requestId, cvarName.c_str(), BAD_PLAYER);
+		else if (!withId && m_NewDll.pfnCvarValue)
+			m_NewDll.pfnCvarValue(edict, BAD_PLAYER);
 		return;
 	}
 	const Client& client = m_Clients[slot];

@@ -23,9 +23,12 @@ protected:
 
 	CCvarBlock& Block() { return Core().m_CvarBlock; }
 
-	// True when the answer was announced or kicked.
+	// True when the answer was announced or kicked. Each answer comes from
+	// a fresh connection: a player is kicked once.
 	bool Violates(const char* name, const char* text, bool ok = true)
 	{
+		Leave(1);
+		Join(1, TestClient{ "Neo" });
 		Server().m_Chat.clear();
 		Server().m_Commands.clear();
 		Core().OnCvarValue(Server().GetPlayer(1), name, (float)atof(text), text, ok);

@@ -329,6 +329,23 @@ TEST_F(CommandTest, CvarCheckZeroKeepsTheAction)
 	EXPECT_EQ(7, Block().m_iAction);
 }
 
+// On an engine that cannot ask, the check stays off whatever turns it on,
+// and the command and the state line say why.
+TEST_F(CommandTest, CvarCheckOnAnEngineThatCannotAskSaysSoAndStaysOff)
+{
+	const std::string why = "the engine cannot ask clients for their variables\n";
+	Block().EngineCannotAsk();
+	EXPECT_EQ(Lines({ "[VRL] CvarCheck is disabled: " + why }), Run({ "vrl_cvarcheck" }));
+	EXPECT_EQ(Lines({ "[VRL] CvarCheck stays disabled: " + why }), Run({ "vrl_cvarcheck", "1" }));
+	EXPECT_FALSE(Block().IsEnabled());
+	EXPECT_EQ(1, Block().m_iAction);
+	EXPECT_TRUE(Run({ "vrl_cvarcheck", "0" }).empty());
+	Core().Pause();
+	Core().UnPause();
+	EXPECT_FALSE(Block().IsEnabled());
+	EXPECT_EQ(Lines({ "[VRL] CvarCheck is disabled: " + why }), Run({ "vrl_cvarcheck" }));
+}
+
 TEST_F(CommandTest, CvarCheckOffStillQueriesAndOnWithOneKicks)
 {
 	Join(1);

@@ -29,6 +29,14 @@ protected:
 		Core().OnCvarValue(Server().GetPlayer(slot), name, value, text, ok);
 	}
 
+	// The client of slot connects again: a kicked player is kicked once,
+	// so each case that kicks starts with a fresh connection.
+	void Reconnect(int slot, const TestClient& client = TestClient())
+	{
+		Leave(slot);
+		Join(slot, client);
+	}
+
 	void ClearRecords()
 	{
 		Server().m_Chat.clear();
@@ -159,6 +167,7 @@ TEST_F(CvarBlockTest, ActionDecidesWhatAViolationDoes)
 	};
 	for (const ActionCase& c : cases)
 	{
+		Reconnect(1, TestClient{ "Neo" });
 		ClearRecords();
 		Block().m_iAction = c.iAction;
 		Block().SetEnabled(c.bEnabled);
@@ -183,6 +192,7 @@ TEST_F(CvarBlockTest, MustNotExistKicksWhateverTheAction)
 	Join(1, TestClient{ "Neo" });
 	for (int action : { 1, 2, 3, 0 })
 	{
+		Reconnect(1, TestClient{ "Neo" });
 		ClearRecords();
 		Block().m_iAction = action;
 		Answer(1, "sv_cheat", 0.0f, "0");
@@ -193,6 +203,7 @@ TEST_F(CvarBlockTest, MustNotExistKicksWhateverTheAction)
 		EXPECT_EQ("kick #101 \"[VRL] Detected sv_cheat\"\n\n", Server().m_Commands[0]);
 
 		// A client without the variable is clean.
+		Reconnect(1, TestClient{ "Neo" });
 		ClearRecords();
 		Answer(1, "sv_cheat", 0.0f, "", false);
 		EXPECT_TRUE(Server().m_Chat.empty());
@@ -256,19 +267,73 @@ TEST_F(CvarBlockTest, LateCycleRestartsOnTheFrameAfterItsLastQuery)
 	EXPECT_EQ((size_t)kDefaultCount, Queries().size());
 }
 
+// The check asks neither bots nor relays; no query at all, the
+// interpolation query included, goes to a bot of either mark.
 TEST_F(CvarBlockTest, BotsAndHltvAreNeverAsked)
 {
 	Join(1, TestClient{ "bot", "BOT" });
 	Join(2, TestClient{ "relay", "HLTV" });
 	Join(3, TestClient{ "human" });
+	TestClient fake{ "fake", "ID_BOT" };
+	fake.bFake = true;
+	Join(4, fake);
 	Frames(40, 0.25f);
 	ASSERT_FALSE(Queries().empty());
 	for (const TestQuery& q : Queries())
 		EXPECT_EQ(3, q.iSlot);
-	EXPECT_EQ(-1, Block().m_piPending[1]);
-	EXPECT_EQ(-1, Block().m_piPending[2]);
-	EXPECT_EQ(0.0f, Block().m_pflNextCycle[1]);
-	EXPECT_EQ(0.0f, Block().m_pflNextCycle[2]);
+	for (int slot : { 1, 2, 4 })
+	{
+		EXPECT_EQ(-1, Block().m_piPending[slot]) << slot;
+		EXPECT_EQ(0.0f, Block().m_pflNextCycle[slot]) << slot;
+	}
+	int interpQueries[5] = { 0, 0, 0, 0, 0 };
+	for (const TestQuery& q : Server().m_Queries)
+		if (q.iSlot >= 1 && q.iSlot <= 4)
+			interpQueries[q.iSlot] += q.strName == "ex_interp" ? 1 : 0;
+	EXPECT_EQ(0, interpQueries[1]);
+	EXPECT_EQ(0, interpQueries[4]);
+	EXPECT_GT(interpQueries[2], 0);
+	EXPECT_GT(interpQueries[3], 0);
+}
+
+// Two bad answers that come before the first kick has run give one kick
+// line; from the kick on the player is asked nothing, and an answer of his
+// is neither judged nor announced. Whoever takes the slot next is checked
+// again.
+TEST_F(CvarBlockTest, APlayerIsKickedOnceAndAskedNothingMore)
+{
+	Register("sv_cheat", 0.0f, CVAR_MODE_MUSTNOTEXIST, "0");
+	for (int action : { CVAR_ACTION_KICK, CVAR_ACTION_ANNOUNCE })
+	{
+		SCOPED_TRACE(action);
+		Reconnect(1, TestClient{ "Neo" });
+		Join(2, TestClient{ "Trinity" });
+		Block().m_iAction = action;
+		Frames(3, 0.25f);
+		ClearRecords();
+		if (action == CVAR_ACTION_KICK)
+			Answer(1, "cl_lw", 0.0f, "0");
+		Answer(1, "sv_cheat", 0.0f, "0");
+		Answer(1, "cl_lw", 0.0f, "0");
+		Answer(1, "sv_cheat", 0.0f, "0");
+		ASSERT_EQ(1u, Server().m_Commands.size());
+		EXPECT_EQ(0u, Server().m_Commands[0].find("kick #101 "));
+		EXPECT_EQ(action == CVAR_ACTION_KICK ? 0u : 1u, Server().m_Chat.size());
+
+		// Well beyond the next cycle and interpolation query.
+		Frames(60, 0.25f);
+		for (const TestQuery& q : Server().m_Queries)
+			EXPECT_EQ(2, q.iSlot) << q.strName;
+		EXPECT_EQ(1u, Server().m_Commands.size());
+
+		Reconnect(1, TestClient{ "Morpheus" });
+		ClearRecords();
+		Frames(60, 0.25f);
+		EXPECT_FALSE(QueriedNames(1).empty());
+		Answer(1, "cl_lw", 0.0f, "0");
+		EXPECT_EQ(action == CVAR_ACTION_KICK ? 1u : 0u, Server().m_Commands.size());
+		Leave(2);
+	}
 }
 
 TEST_F(CvarBlockTest, LeavingEndsTheCycleAndTheNextOccupantWaitsForTheTimer)
@@ -363,6 +428,7 @@ TEST_F(CvarBlockTest, AnswerTextCannotBreakOutOfTheKickReason)
 	};
 	for (const auto& c : cases)
 	{
+		Reconnect(1);
 		ClearRecords();
 		const std::string original = c.pszText;
 		std::vector<char> text(original.begin(), original.end());
@@ -400,6 +466,7 @@ TEST_F(CvarBlockTest, EntryTextsReachTheKickLineAsOneQuotedWord)
 	for (const auto& c : cases)
 	{
 		SCOPED_TRACE(c.pszLine);
+		Reconnect(1);
 		ClearRecords();
 		Answer(1, c.pszName, 2.0f, c.pszText);
 		ASSERT_EQ(1u, Server().m_Commands.size());
@@ -418,6 +485,7 @@ TEST_F(CvarBlockTest, OverlongAnswerTextIsCutSafely)
 	ExpectOneCleanKickLine(Server().m_Commands);
 
 	Block().m_iAction = CVAR_ACTION_ANNOUNCE;
+	Reconnect(1);
 	Answer(1, "cl_lw", 7.0f, text.c_str());
 	ASSERT_EQ(1u, Server().m_Chat.size());
 	EXPECT_EQ(127u, Server().m_Chat[0].size());

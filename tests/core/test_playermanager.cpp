@@ -3,6 +3,10 @@
 #include "AuthId.h"
 #include "CPlayerManager.h"
 
+#include <string.h>
+
+#include <string>
+
 namespace
 {
 
@@ -41,7 +45,7 @@ TEST_F(PlayerManagerTest, DisconnectClearsIdentityButKeepsTheVectors)
 	EXPECT_FALSE(p->m_bInUse);
 	EXPECT_EQ(p->m_iIndex, 0);
 	EXPECT_EQ(p->m_pEdict, nullptr);
-	EXPECT_EQ(p->m_pszAuthId, nullptr);
+	EXPECT_STREQ(p->m_szAuthId, "");
 	EXPECT_EQ(p->m_pvecOrigin, origin);
 	EXPECT_FLOAT_EQ(p->m_flInterp, 0.1f);
 }
@@ -94,40 +98,71 @@ TEST_F(PlayerManagerTest, EdictLookupFindsOnlyInUseRecords)
 		EXPECT_EQ(g_CPlayerManager.FindByEdict(c.pEdict), c.pFound) << c.pEdict;
 }
 
-TEST_F(PlayerManagerTest, AuthIdMarksBotsAndRelaysOnlyWhole)
+// A bot by either mark: the engine made him (a fake client), or his auth id
+// is the whole "BOT" or "ID_BOT". A relay is never a bot.
+TEST_F(PlayerManagerTest, BotsByEitherMarkAndRelaysByTheWholeAuthId)
 {
 	struct
 	{
 		const char* pszAuthId;
+		bool bFake;
 		bool bBot;
 		bool bHLTV;
 	} cases[] = {
-		{ "BOT", true, false },
-		{ "HLTV", false, true },
-		{ "bot", false, false },
-		{ "BOTX", false, false },
-		{ "BO", false, false },
-		{ "hltv", false, false },
-		{ "HLTV ", false, false },
-		{ "", false, false },
-		{ "STEAM_0:0:1", false, false },
+		{ "BOT", false, true, false },
+		{ "HLTV", false, false, true },
+		{ "bot", false, false, false },
+		{ "BOTX", false, false, false },
+		{ "BO", false, false, false },
+		{ "hltv", false, false, false },
+		{ "HLTV ", false, false, false },
+		{ "", false, false, false },
+		{ "STEAM_0:0:1", false, false, false },
+		{ "ID_BOT", false, true, false },
+		{ "id_bot", false, false, false },
+		{ "ID_BOTX", false, false, false },
+		{ "ID_LAN", false, false, false },
+		{ "ID_LAN", true, true, false },
+		{ "BOT", true, true, false },
+		{ "", true, true, false },
+		{ "HLTV", true, false, true },
 	};
 	for (const auto& c : cases)
 	{
-		SCOPED_TRACE(c.pszAuthId);
+		SCOPED_TRACE(std::string(c.pszAuthId) + (c.bFake ? " fake" : ""));
 		TestClient client;
 		client.pszAuthId = c.pszAuthId;
+		client.bFake = c.bFake;
 		Server().Connect(1, client);
 		CPlayer* p = Server().GetPlayer(1);
 		EXPECT_EQ(p->m_bIsBot, c.bBot);
 		EXPECT_EQ(p->m_bIsHLTV, c.bHLTV);
+		EXPECT_STREQ(p->m_szAuthId, c.pszAuthId);
 		Server().Disconnect(1);
 	}
 	// No auth id at all is neither.
 	bool bot = true, hltv = true;
-	VrlReadAuthId(nullptr, &bot, &hltv);
+	VrlReadAuthId(nullptr, false, &bot, &hltv);
 	EXPECT_FALSE(bot);
 	EXPECT_FALSE(hltv);
+}
+
+// The record keeps its own copy, cut to its buffer: the engine's text may
+// change under it.
+TEST_F(PlayerManagerTest, TheAuthIdIsACopyCutToFit)
+{
+	char engineText[200];
+	memset(engineText, 'A', sizeof(engineText) - 1);
+	engineText[sizeof(engineText) - 1] = '\0';
+	char record[VRL_AUTHID_SIZE];
+	VrlCopyAuthId(record, engineText);
+	EXPECT_EQ(std::string(record), std::string(VRL_AUTHID_SIZE - 1, 'A'));
+	memcpy(engineText, "BOT", 4);
+	VrlCopyAuthId(record, engineText);
+	engineText[0] = 'X';
+	EXPECT_STREQ(record, "BOT");
+	VrlCopyAuthId(record, nullptr);
+	EXPECT_STREQ(record, "");
 }
 
 TEST_F(PlayerManagerTest, SlotsOutsideTheTableAreIgnored)

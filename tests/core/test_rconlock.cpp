@@ -131,7 +131,7 @@ public:
 	const char* GetArgs() override { return ""; }
 	void Init() override {}
 	float GetTime() override { return 1.0f; }
-	void QueryCvar(CPlayer*, const char*, int) override {}
+	void SendCvarQuery(CPlayer*, const char*, int) override {}
 	void RegisterCommandCallback(const char*, void (*)()) override {}
 	void HudPrintfAll(const char*, ...) override {}
 	const char* GetCvarValue(const char*) override { return m_pszValue; }

@@ -19,7 +19,7 @@ enum
 
 const char INTERP[] = "ex_interp";
 const char NO_QUERY_LINE[] = "[VRL] the engine has no pfnQueryClientCvarValue2 (too old): CvarCheck off, ex_interp not asked\n";
-const char NO_AUTH_LINE[] = "[VRL] the engine has no pfnGetPlayerAuthId (too old): bots and relays count as players\n";
+const char NO_AUTH_LINE[] = "[VRL] the engine has no pfnGetPlayerAuthId (too old): relays count as players\n";
 
 int CountQueries(const CGoldSrcSim& sim, int slot, const char* name)
 {
@@ -49,26 +49,36 @@ bool Contains(const std::vector<int>& list, int value)
 }
 } // namespace
 
+// The auth id an engine gives the clients it makes: "BOT", or Xash3D's
+// "ID_BOT"; every engine also sets FL_FAKECLIENT on them.
+class ShimBotTest : public ShimTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
 // Behind the wall (x 200 to 300): the counter-terrorist and two bots of his
 // team; before it the terrorist and the game's own bot.
-TEST_F(ShimTest, NoBotIsAskedInAMinuteAndEveryHumanIsAskedHisInterpolation)
+TEST_P(ShimBotTest, NoBotIsAskedInAMinuteAndEveryHumanIsAskedHisInterpolation)
 {
+	const char* botAuthId = GetParam();
 	SimConfig config = DefaultConfig();
 	config.bPackForBots = true;
+	config.strFakeClientAuthId = botAuthId;
 	Load(config);
 	ASSERT_TRUE(m_Sim.StartMap("de_bots"));
 	BuildWall(m_Sim);
 	int terrorist = Join("terrorist", TEAM_T);
 	int counter = Join("counter", TEAM_CT);
-	int tableBot = m_Sim.ConnectClient("plugin bot", "BOT");
+	int tableBot = m_Sim.ConnectClient("plugin bot", botAuthId);
 	// The Half-Life SDK's player spawn keeps none of the engine's flags but
-	// FL_PROXY: the auth id still marks the bot.
-	int spawnedBot = m_Sim.ConnectClient("spawned bot", "BOT");
+	// FL_PROXY, and under Metamod the library hears of the put-in-server
+	// after the game: the auth id alone marks this bot.
+	int spawnedBot = m_Sim.ConnectClient("spawned bot", botAuthId, 0, false);
 	int gameBot = m_Sim.AddGameBot("game bot");
 	ASSERT_GT(tableBot, 0);
 	ASSERT_GT(spawnedBot, 0);
 	ASSERT_GT(gameBot, 0);
 	m_Sim.GetVars(spawnedBot)->flags &= ~FL_FAKECLIENT;
+	ASSERT_TRUE(m_Sim.EnterClient(spawnedBot));
 	ASSERT_TRUE(m_Sim.SetTeam(tableBot, TEAM_CT));
 	ASSERT_TRUE(m_Sim.SetTeam(spawnedBot, TEAM_CT));
 	ASSERT_TRUE(m_Sim.SetTeam(gameBot, TEAM_T));
@@ -106,6 +116,9 @@ TEST_F(ShimTest, NoBotIsAskedInAMinuteAndEveryHumanIsAskedHisInterpolation)
 	for (int other : { terrorist, counter, tableBot, spawnedBot })
 		EXPECT_TRUE(Contains(gameBotGets, other)) << other;
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ShimBotTest, ::testing::Values("BOT", "ID_BOT"),
+	[](const ::testing::TestParamInfo<const char*>& p) { return std::string(p.param[0] == 'B' ? "Bot" : "IdBot"); });
 
 // Planted fault: a put-in-server handler that stopped telling the core of
 // the join would leave the earlier flash running.
@@ -152,10 +165,13 @@ TEST_P(ShimShortTableTest, NoEntryPastTheTableIsCalledAndWhatNeedsOneStaysOffAnd
 	int terrorist = Join("terrorist", TEAM_T);
 	int counter = Join("counter", TEAM_CT);
 	int bot = m_Sim.ConnectClient("bot", "BOT");
+	int relay = m_Sim.ConnectClient("relay", "HLTV");
 	ASSERT_GT(bot, 0);
+	ASSERT_GT(relay, 0);
 	ASSERT_TRUE(m_Sim.SetTeam(bot, TEAM_CT));
 	m_Sim.SetOrigin(counter, 500.0f, 0.0f, 0.0f);
 	m_Sim.SetOrigin(bot, 500.0f, 100.0f, 0.0f);
+	m_Sim.SetOrigin(relay, 0.0f, -100.0f, 0.0f);
 	m_Sim.RunFrames(500);
 	// The map change drops the bot, whose plugin adds him again; the humans
 	// choose their teams again.
@@ -172,15 +188,22 @@ TEST_P(ShimShortTableTest, NoEntryPastTheTableIsCalledAndWhatNeedsOneStaysOffAnd
 	EXPECT_TRUE(m_Sim.CvarQueries().empty());
 	EXPECT_EQ(CountConsole(NO_QUERY_LINE), 1);
 	EXPECT_EQ(CountConsole(NO_AUTH_LINE), c.bAuthIds ? 0 : 1);
-	// The wall works on; without auth ids the bot counts as a player: he is
-	// withheld behind the wall, and his own client is tested like anybody's.
+	// The wall works on. The engine's flag marks the bot either way: he is
+	// seen through the wall and his own client gets nobody. Without auth ids
+	// the relay counts as a player, whose client is tested like anybody's.
 	EXPECT_FALSE(m_Sim.WasSentLastFrame(terrorist, counter));
-	EXPECT_EQ(m_Sim.WasSentLastFrame(terrorist, bot), c.bAuthIds);
-	EXPECT_EQ(OthersSent(m_Sim, bot).empty(), c.bAuthIds);
-	// The check's state is told as it is.
+	EXPECT_TRUE(m_Sim.WasSentLastFrame(terrorist, bot));
+	EXPECT_TRUE(OthersSent(m_Sim, bot).empty());
+	EXPECT_EQ(m_Sim.WasSentLastFrame(relay, counter), c.bAuthIds);
+	// The check stays off, and the command and its state line say why.
 	m_Sim.ClearRecords();
+	m_Sim.ServerConsole("vrl_cvarcheck 1");
 	m_Sim.ServerConsole("vrl_cvarcheck");
-	EXPECT_EQ(CountConsole("[VRL] CvarCheck is disabled"), 1) << m_Sim.ConsoleText();
+	m_Sim.RunFrames(500);
+	EXPECT_TRUE(m_Sim.CvarQueries().empty());
+	EXPECT_EQ(m_Sim.ConsoleText(),
+		"[VRL] CvarCheck stays disabled: the engine cannot ask clients for their variables\n"
+		"[VRL] CvarCheck is disabled: the engine cannot ask clients for their variables\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(OlderEngine, ShimShortTableTest,

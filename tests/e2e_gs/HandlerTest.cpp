@@ -47,6 +47,7 @@ TEST_F(ShimTest, SecondMapStartChangesNothing)
 	EXPECT_EQ(CountGameCalls(STANDIN_KIND_DLL, DLL_CLIENT_COMMAND), 0);
 }
 
+// An answer without a value is no answer: not the number 0, not announced.
 TEST_F(ShimTest, CvarAnswersReachTheCoreOnlyWithAValue)
 {
 	LoadAndStart();
@@ -58,6 +59,12 @@ TEST_F(ShimTest, CvarAnswersReachTheCoreOnlyWithAValue)
 		bool bAnnounced; // a violation of "e2e_rate 1.5", shown with the whole text
 	} cases[] = {
 		{ "Bad CVAR request", false },
+		{ "Bad Player", false },
+		// A client's refusals, as Xash3D's gives them, are no value either.
+		{ "CVAR is privileged", false },
+		{ "CVAR is server-only", false },
+		{ "CVAR is protected", false },
+		{ "CVAR is protected too", true },
 		{ "bad", false },
 		{ "BAD", false },
 		{ "bAd value", false },
@@ -87,6 +94,81 @@ TEST_F(ShimTest, CvarAnswersReachTheCoreOnlyWithAValue)
 	EXPECT_TRUE(m_Sim.ChatLines().empty());
 	// No answer is passed to the game.
 	EXPECT_EQ(CountGameCalls(STANDIN_KIND_NEWDLL, NEWDLL_CVAR_VALUE2), 0);
+}
+
+// The engine answers a query to an entity that is no client itself, inside
+// the call, with "Bad Player". Here the library holds a player the engine
+// does not (the game's put-in-server entry called for a free slot): that
+// answer is the query's one answer, and no value, so a later answer to the
+// same query is nobody's.
+TEST_F(ShimTest, TheEnginesAnswerInsideTheQueryIsItsOneAnswer)
+{
+	LoadAndStart();
+	Join("a");
+	const int ghost = 5;
+	ASSERT_FALSE(m_Sim.IsConnected(ghost));
+	edict_t* edict = m_Sim.GetEdict(ghost);
+	m_Sim.GameTable().pfnClientPutInServer(edict);
+	int requestId = -1;
+	for (int frame = 0; frame < 100 && requestId < 0; frame++)
+	{
+		m_Sim.RunFrame();
+		for (const SimCvarQuery& query : m_Sim.CvarQueries())
+			if (query.iSlot == ghost && query.strName == "gl_monolights")
+				requestId = query.iRequestId;
+	}
+	ASSERT_GE(requestId, 0);
+	EXPECT_GT(CountConsole("QueryClientCvarValue2: not a client"), 0);
+	m_Sim.ClearRecords();
+	m_Sim.NewGameTable().pfnCvarValue2(edict, requestId, "gl_monolights", "1");
+	EXPECT_TRUE(m_Sim.ChatLines().empty());
+}
+
+// Two bad answers that arrive in one frame, before the first kick has run,
+// give one kick line: the engine would carry out a second one on the slot
+// the first emptied. Nor is he asked anything after the first.
+TEST_F(ShimTest, TwoBadAnswersBeforeTheKickRanGiveOneKick)
+{
+	LoadAndStart();
+	int cheat = Join("cheat");
+	int other = Join("other");
+	m_Sim.ServerConsole("vrl_cvarcheck 1");
+	m_Sim.SetClientCvar(cheat, "gl_picmip", "1");
+	m_Sim.SetClientCvar(cheat, "gl_monolights", "1");
+	// The check asks gl_picmip, then gl_monolights on the next frame; the
+	// first answer takes one frame longer, so both come in one frame.
+	m_Sim.SetClientAnswerDelay(cheat, 20);
+	size_t seen = 0;
+	int askedAt = -1;
+	for (int frame = 0; frame < 1000 && askedAt < 0; frame++)
+	{
+		m_Sim.RunFrame();
+		const std::vector<SimCvarQuery>& queries = m_Sim.CvarQueries();
+		for (; seen < queries.size(); seen++)
+			if (queries[seen].iSlot == cheat && queries[seen].strName == "gl_picmip")
+				askedAt = queries[seen].iFrame;
+	}
+	ASSERT_GE(askedAt, 0);
+	m_Sim.SetClientAnswerDelay(cheat, 19);
+	m_Sim.RunFrames(30);
+	int answeredAt[2] = { -1, -1 };
+	for (const SimCvarAnswer& answer : m_Sim.CvarAnswers())
+		if (answer.iSlot == cheat && (answer.strName == "gl_picmip" || answer.strName == "gl_monolights"))
+			answeredAt[answer.strName == "gl_picmip" ? 0 : 1] = answer.iFrame;
+	ASSERT_EQ(answeredAt[0], askedAt + 20);
+	ASSERT_EQ(answeredAt[1], answeredAt[0]);
+
+	int kickLines = 0;
+	for (const std::string& text : m_Sim.ServerCommandTexts())
+		kickLines += text.compare(0, 5, "kick ") == 0 ? 1 : 0;
+	EXPECT_EQ(kickLines, 1);
+	ASSERT_EQ(m_Sim.Kicks().size(), 1u);
+	EXPECT_EQ(m_Sim.Kicks()[0].iSlot, cheat);
+	EXPECT_EQ(m_Sim.Kicks()[0].strName, "cheat");
+	for (const SimCvarQuery& query : m_Sim.CvarQueries())
+		EXPECT_FALSE(query.iSlot == cheat && query.iFrame >= answeredAt[0]) << query.strName << " at " << query.iFrame;
+	EXPECT_FALSE(m_Sim.IsConnected(cheat));
+	EXPECT_TRUE(m_Sim.IsInGame(other));
 }
 
 TEST_F(ShimTest, ClientCommandsGoToTheGameUnlessTheCoreAnswers)

@@ -300,3 +300,64 @@ TEST_F(CGSimTest, AFakeClientHasNoChannelForAQueryAndGetsNoMessageForHimAlone)
 	Eng().pfnQueryClientCvarValue2(m_Sim.GetEdict(gameBot), "ex_interp", 1);
 	EXPECT_TRUE(m_Sim.Errors().empty());
 }
+
+// Both engines answer a query to an entity that is no client themselves, at
+// once, inside the query call: "Bad Player" through the entry that would
+// take the client's answer.
+TEST_F(CGSimTest, AQueryToNoClientIsAnsweredBadPlayerInsideTheCall)
+{
+	int human = m_Sim.ConnectClient("alice");
+	int left = m_Sim.ConnectClient("bob");
+	ASSERT_TRUE(m_Sim.DisconnectClient(left));
+	int knife = m_Sim.CreateEntity("weapon_knife");
+	ASSERT_GT(knife, 8);
+	for (int index : { left, 0, knife })
+	{
+		SCOPED_TRACE(index);
+		m_Sim.ClearGameCalls();
+		Eng().pfnQueryClientCvarValue2(m_Sim.GetEdict(index), "ex_interp", 5);
+		std::vector<SimGameCall> answers = CallsOf(STANDIN_KIND_NEWDLL, GS_NEWDLL_POS(pfnCvarValue2));
+		ASSERT_EQ(answers.size(), 1u);
+		EXPECT_EQ(answers[0].iEdict, index);
+		EXPECT_EQ(answers[0].iArg, 5);
+		EXPECT_EQ(answers[0].strText1, "ex_interp");
+		EXPECT_EQ(answers[0].strText2, "Bad Player");
+
+		m_Sim.ClearGameCalls();
+		Eng().pfnQueryClientCvarValue(m_Sim.GetEdict(index), "ex_interp");
+		answers = CallsOf(STANDIN_KIND_NEWDLL, GS_NEWDLL_POS(pfnCvarValue));
+		ASSERT_EQ(answers.size(), 1u);
+		EXPECT_EQ(answers[0].strText2, "Bad Player");
+		m_Sim.RunFrame();
+		EXPECT_EQ(CallsOf(STANDIN_KIND_NEWDLL, GS_NEWDLL_POS(pfnCvarValue)).size(), 1u) << "no second answer";
+	}
+	// A client's query is still answered on a later frame.
+	m_Sim.ClearGameCalls();
+	Eng().pfnQueryClientCvarValue2(m_Sim.GetEdict(human), "ex_interp", 6);
+	EXPECT_TRUE(CallsOf(STANDIN_KIND_NEWDLL, GS_NEWDLL_POS(pfnCvarValue2)).empty());
+}
+
+// Xash3D gives the clients it makes the auth id "ID_BOT"; they are fake
+// clients as on any engine, whether a plugin or the game asked for them.
+TEST_F(CGSimTest, AnEngineOwnAuthIdMakesTheFakeClients)
+{
+	SimConfig config = StandinConfig();
+	config.strFakeClientAuthId = "ID_BOT";
+	ASSERT_TRUE(m_Sim.Load(config)) << m_Sim.GetError();
+	ASSERT_TRUE(m_Sim.StartMap("de_test"));
+	int tableBot = m_Sim.ConnectClient("plugin bot", "ID_BOT");
+	int gameBot = m_Sim.AddGameBot("game bot");
+	int human = m_Sim.ConnectClient("named BOT", "BOT");
+	ASSERT_GT(tableBot, 0);
+	ASSERT_GT(gameBot, 0);
+	ASSERT_GT(human, 0);
+	for (int bot : { tableBot, gameBot })
+	{
+		SCOPED_TRACE(bot);
+		EXPECT_TRUE(m_Sim.IsFakeClient(bot));
+		EXPECT_NE(m_Sim.GetVars(bot)->flags & FL_FAKECLIENT, 0);
+		EXPECT_STREQ(Eng().pfnGetPlayerAuthId(m_Sim.GetEdict(bot)), "ID_BOT");
+	}
+	EXPECT_FALSE(m_Sim.IsFakeClient(human));
+	EXPECT_EQ(m_Sim.GetVars(human)->flags & FL_FAKECLIENT, 0);
+}
