@@ -154,13 +154,13 @@ void CSourceSim::ScanVTables(const std::function<bool(const void*)>& inPlugin, c
 		return object ? static_cast<const void* const*>(VTableOf(object)) : nullptr;
 	};
 	const Table tables[] = {
-		{ "the game's ServerGameDLL", tableOf(m_pGame), 11 },
+		{ "the game's ServerGameDLL", tableOf(m_pGame), 35 },
 		{ "the game's ServerGameClients", tableOf(m_pClients), 6 },
 		{ "the game's ServerGameEnts", tableOf(m_pEnts), 8 },
 		{ "the game's entities", m_pControl ? m_pControl->GetEntityVTable() : nullptr, SRC_ENT_SLOT_EYEPOSITION + 1 },
 		{ "the host's server-plugin object", tableOf(HostVsp()), 18 },
 		{ "the engine's VEngineServer", tableOf(static_cast<IVEngineServer*>(m_pEngineServer.get())), 111 },
-		{ "the engine's console", tableOf(static_cast<ICvar*>(m_pCvar.get())), 14 },
+		{ "the engine's console", tableOf(static_cast<ICvar*>(m_pCvar.get())), 28 },
 	};
 	for (const Table& table : tables)
 	{
@@ -261,6 +261,8 @@ int CSourceSim::LoadMetamodPlugin(const std::string& path)
 {
 	if (!IsLoaded())
 		return 0;
+	if (RealMetamod())
+		return RealMetaLoad(path);
 	int id = m_pHost->LoadPlugin(path, &m_strError);
 	CollectStdout();
 	return id;
@@ -268,6 +270,8 @@ int CSourceSim::LoadMetamodPlugin(const std::string& path)
 
 bool CSourceSim::UnloadMetamodPlugin(int id)
 {
+	if (RealMetamod())
+		return RealMetaUnload(id);
 	bool done = m_pHost && m_pHost->UnloadPlugin(id);
 	CollectStdout();
 	return done;
@@ -275,5 +279,7 @@ bool CSourceSim::UnloadMetamodPlugin(int id)
 
 bool CSourceSim::PauseMetamodPlugin(int id, bool pause)
 {
+	if (RealMetamod())
+		return RealMetaPause(id, pause);
 	return m_pHost && m_pHost->PausePlugin(id, pause);
 }
