@@ -56,6 +56,7 @@ void CSourceSim::Reset()
 	m_Plugins.clear();
 	m_FreedRanges.clear();
 	m_OpenCounts.clear();
+	m_ForeignHeld.clear();
 	m_World.Clear();
 	m_strMapName.clear();
 	m_bMapRunning = false;
@@ -240,6 +241,13 @@ bool CSourceSim::Load(const SrcSimConfig& config)
 		return false;
 	}
 	WatchLibraries();
+	// Tests under the real host never fall back to the stand-in.
+	if (m_bMetamodTree && !RealMetamod())
+	{
+		m_strError = "no Metamod:Source answers in the server tree " + m_Config.strServerRoot;
+		Unload();
+		return false;
+	}
 	if (m_Config.eLoader == SRC_LOADER_MMS)
 		loaded = LoadMetamodPlugin(m_Config.strPlugin) != 0;
 	CollectStdout();

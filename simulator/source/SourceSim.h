@@ -213,6 +213,8 @@ public:
 	bool LoadServerPlugin(const std::string& path);
 	bool UnloadServerPlugin(int index);
 	int ServerPluginCount() const;
+	// The index of the server plugin loaded from path; -1 when none.
+	int ServerPluginIndex(const std::string& path) const;
 	// The Metamod:Source host: "ISmmPlugin" from CreateInterface, API
 	// version 14..15, Load(id, api, error, maxlen, late). Returns the plugin
 	// id, 0 on failure (the host's error text in GetError()).
@@ -464,6 +466,7 @@ private:
 	std::vector<PluginEntry> m_Plugins;
 	std::vector<Range> m_FreedRanges;
 	std::map<void*, int> m_OpenCounts; // the simulator's handles of each open library
+	std::set<void*> m_ForeignHeld;     // libraries another held when the simulator opened them
 	struct Watched
 	{
 		std::string strName;
@@ -471,6 +474,7 @@ private:
 	};
 	std::map<uintptr_t, Watched> m_Watched; // every loaded library by its base, at the last look
 	std::string m_strSavedFolder;    // the working folder before the server tree
+	bool m_bMetamodTree = false;     // the tree is VRL_METAMOD_ROOT's: its Metamod:Source must answer
 	CSimWorld m_World;
 	std::string m_strMapName;
 	bool m_bMapRunning;

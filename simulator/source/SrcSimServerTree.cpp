@@ -87,7 +87,8 @@ bool ReadText(const std::string& path, std::string* text)
 bool CSourceSim::EnterServerTree()
 {
 	const char* named = getenv("VRL_METAMOD_ROOT");
-	if (m_Config.strServerRoot.empty() && m_Config.eLoader == SRC_LOADER_MMS && named && *named)
+	m_bMetamodTree = m_Config.strServerRoot.empty() && m_Config.eLoader == SRC_LOADER_MMS && named && *named;
+	if (m_bMetamodTree)
 		m_Config.strServerRoot = named;
 	std::string line = "./srcds_linux";
 	if (!m_Config.strServerRoot.empty())

@@ -28,11 +28,10 @@ protected:
 	{
 		if (loader == SRC_LOADER_MMS)
 			return m_Sim.UnloadMetamodPlugin(m_iMetamodId);
-		// The host's own object may stand before the library in the list.
-		for (int index = 0; index < 4; index++)
-			if (m_Sim.UnloadServerPlugin(index))
-				return true;
-		return false;
+		// The host's own object, or a host's loader, may stand before the
+		// library in the list.
+		int index = m_Sim.ServerPluginIndex(VRL_SRC_PLUGIN);
+		return index >= 0 && m_Sim.UnloadServerPlugin(index);
 	}
 
 	// The core runs for the loader that holds the library: its command
