@@ -6,6 +6,7 @@
 #include "Convar.h"
 #include "SrcSimFixture.h"
 
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -57,6 +58,19 @@ protected:
 		return count;
 	}
 };
+
+// File mappings of the process whose path holds part: a library that
+// stays loaded keeps its own.
+inline int MappingCount(const char* part = "/")
+{
+	std::ifstream maps("/proc/self/maps");
+	std::string line;
+	int count = 0;
+	while (std::getline(maps, line))
+		if (line.find(part) != std::string::npos)
+			count++;
+	return count;
+}
 
 inline std::string LoaderName(const ::testing::TestParamInfo<SrcLoader>& info)
 {

@@ -40,6 +40,31 @@ protected:
 			line++;
 		return atoi(list.c_str() + line);
 	}
+	// An enemy behind a wall is withheld from the viewer, the teammate in
+	// the open is sent, and the plugin's command answers.
+	void ExpectHiding()
+	{
+		int viewer = Join("viewer", TEAM_T);
+		int enemy = Join("enemy", TEAM_CT);
+		int mate = Join("mate", TEAM_T);
+		m_Sim.SetOrigin(viewer, 0.0f, 0.0f, 0.0f);
+		m_Sim.SetOrigin(enemy, 500.0f, 0.0f, 0.0f);
+		m_Sim.SetOrigin(mate, 0.0f, 500.0f, 0.0f);
+		ASSERT_GE(m_Sim.AddWorldBox(Vector{ 200.0f, -300.0f, -1000.0f }, Vector{ 300.0f, 300.0f, 1000.0f }), 0);
+		m_Sim.RunFrames(5);
+		EXPECT_FALSE(m_Sim.WasSentLastFrame(viewer, enemy));
+		EXPECT_TRUE(m_Sim.WasSentLastFrame(viewer, mate));
+		EXPECT_EQ(Console("vrl_wh"), "[VRL] AntiWallhack is enabled\n");
+		for (int slot : { viewer, enemy, mate })
+			m_Sim.DisconnectClient(slot);
+	}
+
+	void ExpectGone()
+	{
+		EXPECT_EQ(m_Sim.FindVar("vorlin_version"), nullptr);
+		EXPECT_EQ(m_Sim.FindCommand("vrl_wh"), nullptr);
+		EXPECT_NE(Console("vrl_wh").find("Unknown command \"vrl_wh\""), std::string::npos);
+	}
 };
 
 TEST_F(SrcRealMetamodTest, AnswersMetaVersionOnceTheGameHasStarted)
@@ -51,6 +76,113 @@ TEST_F(SrcRealMetamodTest, AnswersMetaVersionOnceTheGameHasStarted)
 	EXPECT_NE(version.find("Metamod:Source version "), std::string::npos) << version;
 	EXPECT_NE(version.find("Loaded As: Valve Server Plugin"), std::string::npos) << version;
 	EXPECT_NE(m_Sim.ConsoleText().find("[META] Loaded 0 plugins."), std::string::npos) << m_Sim.ConsoleText();
+}
+
+// Both install paths load the plugin at GameInit, before the first map; it
+// stays through map changes, which load nothing twice.
+TEST_F(SrcRealMetamodTest, InstallPathsLoadThePluginAndItStaysThroughMapChanges)
+{
+	struct Tree
+	{
+		const char* pszName;
+		const char* pszRoot;
+	};
+	const Tree trees[] = {
+		{ "metaplugins.ini", VRL_REAL_MMS_INI_ROOT },
+		{ "vorlin.vdf", VRL_REAL_MMS_VDF_ROOT },
+	};
+	for (const Tree& tree : trees)
+	{
+		SCOPED_TRACE(tree.pszName);
+		Load(TreeConfig(tree.pszRoot));
+		EXPECT_NE(m_Sim.ConsoleText().find("[META] Loaded 1 plugin."), std::string::npos) << m_Sim.ConsoleText();
+		int id = ListedVorlinId();
+		ASSERT_GT(id, 0) << Console("meta list");
+		ASSERT_NE(m_Sim.FindVar("vorlin_version"), nullptr);
+		for (const char* map : { "de_vorlin", "de_second", "de_third" })
+		{
+			SCOPED_TRACE(map);
+			ASSERT_TRUE(m_Sim.StartMap(map));
+			ExpectHiding();
+			EXPECT_EQ(ListedVorlinId(), id);
+		}
+		EXPECT_NE(m_Sim.ConsoleText().find("(1 already loaded)"), std::string::npos) << m_Sim.ConsoleText();
+		m_Sim.Unload();
+		ExpectNoFaults();
+		EXPECT_EQ(MappingCount("vorlin_src.so"), 0);
+	}
+}
+
+// What an admin reads of it: its line in the list, its information, its
+// nine commands.
+TEST_F(SrcRealMetamodTest, ListInfoAndCommands)
+{
+	Load(TreeConfig(VRL_REAL_MMS_VDF_ROOT));
+	ASSERT_TRUE(m_Sim.StartMap("de_vorlin"));
+	int id = ListedVorlinId();
+	ASSERT_GT(id, 0);
+	std::string list = Console("meta list");
+	EXPECT_NE(list.find("Listing 1 plugin:"), std::string::npos) << list;
+	std::string info = Console("meta info " + std::to_string(id));
+	EXPECT_NE(info.find("Vorlin"), std::string::npos) << info;
+	EXPECT_NE(info.find("is running"), std::string::npos) << info;
+	std::string cmds = Console("meta cmds " + std::to_string(id));
+	for (const char* command : { "vorlin", "vrl_wh", "vrl_antinoflash", "vrl_cvarcheck", "vrl_listcvars",
+		     "vrl_registercvar", "vrl_removecvar", "vrl_rcon", "showheadrev" })
+		EXPECT_NE(cmds.find(std::string("] ") + command + "\n"), std::string::npos) << command << "\n" << cmds;
+}
+
+// Unloaded and loaded again mid-map, several times: nothing of it is left
+// between, and each load hides at once.
+TEST_F(SrcRealMetamodTest, UnloadAndLoadMidMap)
+{
+	Load(TreeConfig(VRL_REAL_MMS_ROOT));
+	ASSERT_TRUE(m_Sim.StartMap("de_vorlin"));
+	// A load in the server's first frames waits for the next map.
+	m_Sim.RunFrames(2);
+	for (int cycle = 0; cycle < 5; cycle++)
+	{
+		SCOPED_TRACE(testing::Message() << "cycle " << cycle);
+		std::string loaded = Console(std::string("meta load ") + VRL_SRC_PLUGIN);
+		ASSERT_NE(loaded.find("loaded with id"), std::string::npos) << loaded;
+		int id = ListedVorlinId();
+		ASSERT_GT(id, 0);
+		m_Sim.RunFrame();
+		ExpectHiding();
+		std::string unloaded = Console("meta unload " + std::to_string(id));
+		EXPECT_NE(unloaded.find("Plugin " + std::to_string(id) + " unloaded."), std::string::npos) << unloaded;
+		m_Sim.RunFrames(2);
+		ExpectGone();
+		EXPECT_EQ(MappingCount("vorlin_src.so"), 0);
+		ASSERT_TRUE(m_Sim.Errors().empty()) << m_Sim.Errors()[0];
+	}
+}
+
+// One loader at a time: loaded through Metamod:Source, the engine's
+// plugin_load is refused, and the other way round; the first keeps working.
+TEST_F(SrcRealMetamodTest, EachLoaderRefusesWhileTheOtherHoldsThePlugin)
+{
+	Load(TreeConfig(VRL_REAL_MMS_ROOT));
+	ASSERT_TRUE(m_Sim.StartMap("de_vorlin"));
+	// A load in the server's first frames waits for the next map.
+	m_Sim.RunFrames(2);
+	ASSERT_NE(Console(std::string("meta load ") + VRL_SRC_PLUGIN).find("loaded with id"), std::string::npos);
+	std::string refused = Console(std::string("plugin_load ") + VRL_SRC_PLUGIN);
+	EXPECT_NE(refused.find("Vorlin is already loaded through the other loader"), std::string::npos) << refused;
+	EXPECT_EQ(m_Sim.ServerPluginIndex(VRL_SRC_PLUGIN), -1);
+	ExpectHiding();
+	ASSERT_NE(Console("meta unload " + std::to_string(ListedVorlinId())).find("unloaded."), std::string::npos);
+
+	ASSERT_NE(Console(std::string("plugin_load ") + VRL_SRC_PLUGIN).find("Loaded plugin"), std::string::npos);
+	refused = Console(std::string("meta load ") + VRL_SRC_PLUGIN);
+	EXPECT_NE(refused.find("Vorlin is already loaded through the other loader"), std::string::npos) << refused;
+	ASSERT_TRUE(m_Sim.StartMap("de_second"));
+	ExpectHiding();
+	int index = m_Sim.ServerPluginIndex(VRL_SRC_PLUGIN);
+	ASSERT_GT(index, 0);
+	ASSERT_TRUE(m_Sim.UnloadServerPlugin(index));
+	m_Sim.RunFrame();
+	ExpectGone();
 }
 
 } // namespace
