@@ -335,6 +335,8 @@ void CSourceSim::ServerConsole(const char* text)
 	for (const std::string& line : SrcSplitCommands(text ? text : ""))
 		ExecuteLine(line, SrcExecutedCommand::CONSOLE);
 	ExecuteCommandBuffer();
+	// A host's command may have opened or closed a library.
+	WatchLibraries();
 	CollectStdout();
 }
 

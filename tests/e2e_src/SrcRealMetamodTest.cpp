@@ -5,7 +5,11 @@
 
 #include "SrcFixture.h"
 
+#include <dlfcn.h>
+#include <stdint.h>
 #include <stdlib.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace
 {
@@ -183,6 +187,34 @@ TEST_F(SrcRealMetamodTest, EachLoaderRefusesWhileTheOtherHoldsThePlugin)
 	ASSERT_TRUE(m_Sim.UnloadServerPlugin(index));
 	m_Sim.RunFrame();
 	ExpectGone();
+}
+
+// A library the host closes itself is checked as one the simulator closed:
+// a vtable slot left pointing into it (planted here) is found at the next
+// frame.
+TEST_F(SrcRealMetamodTest, LeftoverInALibraryTheHostClosedIsFound)
+{
+	Load(TreeConfig(VRL_REAL_MMS_ROOT));
+	ASSERT_TRUE(m_Sim.StartMap("de_vorlin"));
+	m_Sim.RunFrames(2);
+	ASSERT_NE(Console(std::string("meta load ") + VRL_SRC_PLUGIN).find("loaded with id"), std::string::npos);
+	void* library = dlopen(VRL_SRC_PLUGIN, RTLD_NOW | RTLD_NOLOAD);
+	ASSERT_NE(library, nullptr);
+	void* inside = dlsym(library, "CreateInterface");
+	dlclose(library);
+	ASSERT_NE(inside, nullptr);
+
+	const int slot = 9; // GetTickInterval, which nothing calls here
+	void** table = *reinterpret_cast<void***>(m_Sim.GameDLL());
+	uintptr_t page = reinterpret_cast<uintptr_t>(&table[slot]) & ~static_cast<uintptr_t>(sysconf(_SC_PAGESIZE) - 1);
+	ASSERT_EQ(mprotect(reinterpret_cast<void*>(page), static_cast<size_t>(sysconf(_SC_PAGESIZE)), PROT_READ | PROT_WRITE), 0);
+	void* saved = table[slot];
+	table[slot] = inside;
+	ASSERT_NE(Console("meta unload " + std::to_string(ListedVorlinId())).find("unloaded."), std::string::npos);
+	m_Sim.RunFrame();
+	table[slot] = saved;
+	m_bFaultsExpected = true;
+	EXPECT_TRUE(HasError("(closed by its host) on the game's ServerGameDLL, slot 9")) << (m_Sim.Errors().empty() ? "" : m_Sim.Errors()[0]);
 }
 
 } // namespace
