@@ -9,12 +9,10 @@ include(${CMAKE_CURRENT_LIST_DIR}/RealSourceHookTests.cmake)
 # The gtest executable's tests that filter selects, once more under the
 # real Metamod:Source, as <prefix><suite>.<test>; or <prefix>skipped.
 function(vrl_gtest_under_real_metamod target prefix filter)
+	set(missing "")
 	if(NOT VRL_HAVE_REAL_MMS)
-		vrl_add_skip_test(${prefix}skipped "${VRL_REAL_MMS_MISSING}")
-		return()
+		set(missing "${VRL_REAL_MMS_MISSING}")
 	endif()
-	gtest_discover_tests(${target} TEST_PREFIX "${prefix}" TEST_FILTER "${filter}"
-		DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
-		PROPERTIES ENVIRONMENT "VRL_METAMOD_ROOT=${VRL_REAL_MMS_ROOT}")
-	add_dependencies(${target} vrl_mms_trees)
+	vrl_gtest_under_host(${target} "${prefix}" "${filter}" "${missing}"
+		"VRL_METAMOD_ROOT=${VRL_REAL_MMS_ROOT}" vrl_mms_trees)
 endfunction()

@@ -201,8 +201,8 @@ struct Color;
 class IConsoleDisplayFunc;
 class ICvarQuery;
 
-// "VEngineCvar004", after the application-system base: 28 slots.
-class ICvar
+// The first five slots of the engine's application systems.
+class IAppSystem
 {
 public:
 	virtual bool Connect(CreateInterfaceFn factory) = 0;
@@ -210,6 +210,15 @@ public:
 	virtual void* QueryInterface(const char* name) = 0;
 	virtual int Init() = 0;
 	virtual void Shutdown() = 0;
+
+protected:
+	~IAppSystem() {}
+};
+
+// "VEngineCvar004", after the application-system base: 28 slots.
+class ICvar : public IAppSystem
+{
+public:
 	virtual CVarDLLIdentifier_t AllocateDLLIdentifier() = 0;
 	virtual void RegisterConCommand(ConCommandBase* command) = 0;     // 6
 	virtual void UnregisterConCommand(ConCommandBase* command) = 0;   // 7

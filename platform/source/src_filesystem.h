@@ -7,7 +7,7 @@
 // the first. Slots no code of this project calls are kept for their
 // position only, "Slot_" in front of the engine's name.
 
-#include "src_types.h"
+#include "src_engine.h"
 
 #define FILESYSTEM_INTERFACE_VERSION "VFileSystem017"
 
@@ -16,19 +16,6 @@ class CUtlBuffer;
 
 #define SRC_FS_SLOT(name) \
 	virtual void Slot_##name() {}
-
-class IAppSystem
-{
-public:
-	virtual bool Connect(CreateInterfaceFn factory) = 0;
-	virtual void Disconnect() = 0;
-	virtual void* QueryInterface(const char* name) = 0;
-	virtual int Init() = 0;
-	virtual void Shutdown() = 0;
-
-protected:
-	~IAppSystem() {}
-};
 
 // 17 slots.
 class IBaseFileSystem

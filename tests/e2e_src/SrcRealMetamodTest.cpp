@@ -44,21 +44,13 @@ protected:
 			line++;
 		return atoi(list.c_str() + line);
 	}
-	// An enemy behind a wall is withheld from the viewer, the teammate in
-	// the open is sent, and the plugin's command answers.
+	// Three players join, the plugin hides the one behind a wall, they go.
 	void ExpectHiding()
 	{
 		int viewer = Join("viewer", TEAM_T);
 		int enemy = Join("enemy", TEAM_CT);
 		int mate = Join("mate", TEAM_T);
-		m_Sim.SetOrigin(viewer, 0.0f, 0.0f, 0.0f);
-		m_Sim.SetOrigin(enemy, 500.0f, 0.0f, 0.0f);
-		m_Sim.SetOrigin(mate, 0.0f, 500.0f, 0.0f);
-		ASSERT_GE(m_Sim.AddWorldBox(Vector{ 200.0f, -300.0f, -1000.0f }, Vector{ 300.0f, 300.0f, 1000.0f }), 0);
-		m_Sim.RunFrames(5);
-		EXPECT_FALSE(m_Sim.WasSentLastFrame(viewer, enemy));
-		EXPECT_TRUE(m_Sim.WasSentLastFrame(viewer, mate));
-		EXPECT_EQ(Console("vrl_wh"), "[VRL] AntiWallhack is enabled\n");
+		ExpectHidingBehindAWall(viewer, enemy, mate);
 		for (int slot : { viewer, enemy, mate })
 			m_Sim.DisconnectClient(slot);
 	}
