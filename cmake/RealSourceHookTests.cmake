@@ -31,6 +31,7 @@ endfunction()
 
 # The same under a host that the environment setting puts in place and the
 # target host_target builds; one skipped test when missing says why not.
+# Further arguments are further test properties.
 function(vrl_gtest_under_host target prefix filter missing setting host_target)
 	if(missing)
 		vrl_add_skip_test(${prefix}skipped "${missing}")
@@ -38,6 +39,6 @@ function(vrl_gtest_under_host target prefix filter missing setting host_target)
 	endif()
 	gtest_discover_tests(${target} TEST_PREFIX "${prefix}" TEST_FILTER "${filter}"
 		DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
-		PROPERTIES ENVIRONMENT "${setting}")
+		PROPERTIES ENVIRONMENT "${setting}" ${ARGN})
 	add_dependencies(${target} ${host_target})
 endfunction()
