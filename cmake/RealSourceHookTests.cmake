@@ -1,7 +1,9 @@
 # Tests run a second time under the real SourceHook (testhosts/sourcehook):
 # the Source simulator's Metamod:Source host hands its plugins the host that
 # the library named by VRL_SOURCEHOOK_LIB makes. Where that library is not
-# built, one test per group says why and ends with ctest's skip code.
+# built (a configure error under VRL_REQUIRE_HOSTS), one test per group says
+# why and ends with ctest's skip code; one that was built but does not open
+# fails the tests, as the simulator then loads no plugin.
 include_guard(GLOBAL)
 
 # Why the real SourceHook is not built here; empty when it is.
@@ -13,12 +15,6 @@ function(vrl_real_sourcehook_missing out)
 	else()
 		set(${out} "the real SourceHook's source is not at ${VRL_HOSTS_DIR}/sourcehook-1.8 (a clone outside the workplace)" PARENT_SCOPE)
 	endif()
-endfunction()
-
-# A test that prints why it does not run and is counted as skipped (exit 77).
-function(vrl_add_skip_test name reason)
-	add_test(NAME ${name} COMMAND sh -c "echo \"skipped: $1\"; exit 77" sh "${reason}")
-	set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
 endfunction()
 
 # The gtest executable's tests that filter selects, once more under the
@@ -41,4 +37,16 @@ function(vrl_gtest_under_host target prefix filter missing setting host_target)
 		DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
 		PROPERTIES ENVIRONMENT "${setting}" ${ARGN})
 	add_dependencies(${target} ${host_target})
+endfunction()
+
+# Another plugin's library whose hook managers are the real SourceHook
+# header's macros, compiled against the host's public source in place. Not
+# instrumented in the sanitizer builds: the header's delegates rely on casts
+# the undefined-behaviour checks refuse, in code that is not ours.
+function(vrl_add_real_sourcehook_plugin target)
+	add_library(${target} SHARED ${ARGN})
+	set_target_properties(${target} PROPERTIES COMPILE_OPTIONS "" LINK_OPTIONS ""
+		CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+	target_include_directories(${target} SYSTEM PRIVATE "${VRL_HOSTS_DIR}/sourcehook-1.8")
+	vrl_warnings(${target})
 endfunction()

@@ -58,7 +58,6 @@ void CAntiWallhack::Init(IServerPlugin* plugin)
 	}
 	else
 		ok = false;
-	m_Clock.Reset();
 	if (ok)
 	{
 		m_pflNextInterpQuery = (float*)calloc((size_t)count, sizeof(float));
@@ -100,6 +99,14 @@ void CAntiWallhack::Unload()
 	m_pflNextInterpQuery = 0;
 }
 
+void CAntiWallhack::OnNewMap()
+{
+	if (!m_pflNextInterpQuery)
+		return;
+	for (int i = 0; i <= g_CPlayerManager.m_iMaxClients; i++)
+		m_pflNextInterpQuery[i] = 0.0f;
+}
+
 void CAntiWallhack::OnJoinGame(CPlayer*)
 {
 }
@@ -129,12 +136,6 @@ void CAntiWallhack::RunFrame()
 	if (m_iResetCursor == 0)
 		m_iResetCursor = highest;
 
-	// A new map: every slot is asked again at once.
-	if (m_Clock.WentBack(m_pPlugin->GetTime()))
-	{
-		for (int i = 0; i <= maxClients; i++)
-			m_pflNextInterpQuery[i] = 0.0f;
-	}
 	for (int i = 1; i <= highest; i++)
 	{
 		// A time that does not compare is not due.

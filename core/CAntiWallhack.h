@@ -4,7 +4,6 @@
 #include "CPlayer.h"
 #include "CSubSystem.h"
 #include "CTransmitView.h"
-#include "ServerClock.h"
 
 // Withholds a player from a viewer who cannot see him: up to 17 traces
 // from the viewer's predicted eye to the target's boxes, with a memory of
@@ -17,7 +16,6 @@ public:
 	float m_vecCurrentCorner[3];
 	float* m_pflNextInterpQuery;   // per slot, time of the next interp query
 	int m_iResetCursor;            // highest row not yet reset in this sweep
-	CServerClock m_Clock;          // the query times are forgotten when it goes back
 
 	CAntiWallhack();
 	~CAntiWallhack();
@@ -27,6 +25,8 @@ public:
 	void OnJoinGame(CPlayer* p) override;
 	void OnLeaveGame(CPlayer* p) override;
 	void Unload() override;
+	// A new map: every slot is asked again at once.
+	void OnNewMap();
 
 	// True when target is hidden from viewer: IsSeen turned round.
 	bool CheckWall(CPlayer* viewer, CPlayer* target);

@@ -120,7 +120,6 @@ void CCvarBlock::Init(IServerPlugin* plugin)
 	}
 	for (int i = 0; i < slots; i++)
 		m_piPending[i] = -1;
-	m_Clock.Reset();
 }
 
 void CCvarBlock::Unload()
@@ -138,12 +137,6 @@ void CCvarBlock::RunFrame()
 		return;
 
 	const int maxClients = g_CPlayerManager.m_iMaxClients;
-	// A new map: every client's next cycle may start at once.
-	if (m_Clock.WentBack(m_pPlugin->GetTime()))
-	{
-		for (int i = 0; i <= maxClients; i++)
-			m_pflNextCycle[i] = 0.0f;
-	}
 	for (int i = 1; i <= maxClients; i++)
 	{
 		CPlayer* p = &g_CPlayerManager.m_pPlayers[i];
@@ -172,6 +165,14 @@ void CCvarBlock::RunFrame()
 			m_pflNextCycle[j] = now + CYCLE_INTERVAL;
 		}
 	}
+}
+
+void CCvarBlock::OnNewMap()
+{
+	if (!m_pflNextCycle)
+		return;
+	for (int i = 0; i <= g_CPlayerManager.m_iMaxClients; i++)
+		m_pflNextCycle[i] = 0.0f;
 }
 
 void CCvarBlock::OnJoinGame(CPlayer* p)

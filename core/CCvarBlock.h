@@ -2,7 +2,6 @@
 #define VRL_CCVARBLOCK_H
 
 #include "CSubSystem.h"
-#include "ServerClock.h"
 
 enum
 {
@@ -58,7 +57,6 @@ public:
 	int m_iAction;          // 1 kick, 2 announce, other nothing
 	int* m_piPending;       // per slot: next entry to ask, -1 idle
 	float* m_pflNextCycle;  // per slot: time the next cycle may start
-	CServerClock m_Clock;   // the cycle times are forgotten when it goes back
 
 	CCvarBlock();
 	~CCvarBlock();
@@ -68,6 +66,8 @@ public:
 	void OnJoinGame(CPlayer* p) override;
 	void OnLeaveGame(CPlayer* p) override;
 	void Unload() override;
+	// A new map: every client's next cycle may start at once.
+	void OnNewMap();
 
 	void OnCvarValue(CPlayer* p, const char* name, float value, const char* text, bool ok);
 	void InternRegisterCvar(const char* name, float value, int mode, const char* text, int builtIn);

@@ -56,21 +56,15 @@ void CUpdateSystem::Init(IServerPlugin* plugin)
 	m_pPlugin = plugin;
 	m_flNextCheck = 0;
 	m_flNextAnnounce = 0;
-	m_Clock.Reset();
 	m_bSocketCreated = false;
 	SetEnabled(false);
 }
 
-float CUpdateSystem::Now()
+void CUpdateSystem::OnNewMap()
 {
-	float now = m_pPlugin->GetTime();
-	if (m_Clock.WentBack(now))
-	{
-		m_flNextAnnounce = 0;
-		m_flNextCheck = 0;
-		m_flGiveUp = 0;
-	}
-	return now;
+	m_flNextAnnounce = 0;
+	m_flNextCheck = 0;
+	m_flGiveUp = 0;
 }
 
 void CUpdateSystem::OnJoinGame(CPlayer* p)
@@ -99,7 +93,7 @@ void CUpdateSystem::RunFrame()
 	if (!IsEnabled() || !m_pPlugin)
 		return;
 	GetHeadRev();
-	float now = Now();
+	float now = m_pPlugin->GetTime();
 	if (m_iHeadRevision > VRL_REVISION && now > m_flNextAnnounce)
 	{
 		m_pPlugin->HudPrintfAll("[VRL] A new version is available");
@@ -112,7 +106,7 @@ void CUpdateSystem::RunFrame()
 // not there yet are taken up again on the next step.
 void CUpdateSystem::GetHeadRev()
 {
-	float now = Now();
+	float now = m_pPlugin->GetTime();
 
 	// A finished exchange (parsed, failed or answered with nothing usable)
 	// is followed by a new one once its time has come.

@@ -2,7 +2,6 @@
 #define VRL_CUPDATESYSTEM_H
 
 #include "CSubSystem.h"
-#include "ServerClock.h"
 
 // Asks the update host over HTTP for the head revision and announces a newer
 // one in chat. Disabled in the running system: nothing enables it and the
@@ -24,7 +23,6 @@ public:
 	bool m_bConnecting;        // a connect is in progress
 	int m_iSentBytes;          // bytes of the request already sent
 	float m_flGiveUp;          // server time at which an unfinished exchange is abandoned
-	CServerClock m_Clock;      // the three times are forgotten when it goes back
 
 	// Settings of the update host; the defaults are the module's constants.
 	char m_szHostAddress[16];  // dotted IPv4, connected to without a lookup
@@ -39,6 +37,8 @@ public:
 	void OnJoinGame(CPlayer* p) override;
 	void OnLeaveGame(CPlayer* p) override;
 	void Unload() override;
+	// A new map: the three times are due at once.
+	void OnNewMap();
 
 	void SetUpdateHost(const char* ipv4, const char* hostName, int port);
 
@@ -50,8 +50,6 @@ public:
 	void DoClose();
 
 private:
-	// The server time; on a new map every timer is due at once.
-	float Now();
 	void CheckCon();
 	void RetryLater(float now);
 	void BuildRequest(char* buf, int size);

@@ -28,6 +28,7 @@ void CVorlin::Init(IServerPlugin* plugin)
 	m_pCvarBlock = &m_CvarBlock;
 	m_pUpdateSystem = &m_UpdateSystem;
 	m_pRconLock = &m_RconLock;
+	m_Clock.Reset();
 
 	m_pAntiWallhack->Init(plugin);
 	m_pAntiNoFlash->Init(plugin);
@@ -63,10 +64,15 @@ void CVorlin::OnRunFrame()
 		m_pRconLock->InitLate(m_pPlugin);
 		m_bInited = true;
 	}
-	// A clock that went back started a new map: a flash reported on the
-	// earlier one ends with it.
+	// A clock that went back started a new map: the timers set on the
+	// earlier one end with it (a flash reported there too).
 	if (m_Clock.WentBack(m_pPlugin->GetTime()))
+	{
 		m_pAntiNoFlash->ClearCache();
+		m_pAntiWallhack->OnNewMap();
+		m_pCvarBlock->OnNewMap();
+		m_pUpdateSystem->OnNewMap();
+	}
 	m_pAntiWallhack->RunFrame();
 	m_pCvarBlock->RunFrame();
 	m_pRconLock->RunFrame();

@@ -6,6 +6,7 @@
 #include "CCvarBlock.h"
 #include "CRconLock.h"
 #include "CUpdateSystem.h"
+#include "ServerClock.h"
 
 class IServerPlugin;
 class CPlayer;

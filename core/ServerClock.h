@@ -2,10 +2,11 @@
 #define VRL_SERVERCLOCK_H
 
 // Every timer of the core is an absolute server time, and the server clock
-// starts again (at about 1 s) on every map. Each module that keeps timers
-// reads the clock through its own CServerClock: a time before the last one
-// read means a new map, and the module then forgets every timer it set on
-// the earlier clock (each is due at once), however briefly that map ran.
+// starts again (at about 1 s) on every map. The dispatcher reads the clock
+// through one CServerClock where each frame starts: a time before the last
+// one read means a new map, and each module that keeps timers is told and
+// forgets every timer it set on the earlier clock (each is due at once),
+// however briefly that map ran.
 class CServerClock
 {
 public:

@@ -2,6 +2,7 @@
 
 #include "CMessageSystem.h"
 #include "CServerPlugin.h"
+#include "DynLib.h"
 
 #include <string.h>
 
@@ -11,6 +12,27 @@ static_assert(sizeof(NEW_DLL_FUNCTIONS) == GS_NEWDLL_FUNCS_COUNT * sizeof(void*)
 
 enginefuncs_t g_engfuncs;
 globalvars_t* gpGlobals;
+
+// Clears the entry at *entry unless it lies in the code of engine's module.
+template <typename Fn>
+static void KeepIfEngineCode(Fn* entry, const void* engine)
+{
+	void* address;
+	static_assert(sizeof(address) == sizeof(*entry), "function and data pointers differ");
+	memcpy(&address, entry, sizeof(address));
+	if (!VrlIsCodeOfModule(address, engine))
+		*entry = nullptr;
+}
+
+void TakeEngineTable(const enginefuncs_t* engine, globalvars_t* pGlobals)
+{
+	memcpy(&g_engfuncs, engine, sizeof(g_engfuncs));
+	gpGlobals = pGlobals;
+	void* first;
+	memcpy(&first, &g_engfuncs.pfnEngineReserved0, sizeof(first)); // pfnPrecacheModel
+	KeepIfEngineCode(&g_engfuncs.pfnGetPlayerAuthId, first);
+	KeepIfEngineCode(&g_engfuncs.pfnQueryClientCvarValue2, first);
+}
 
 void PutMessageHooks(enginefuncs_t* table)
 {

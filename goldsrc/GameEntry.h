@@ -24,6 +24,14 @@
 extern enginefuncs_t g_engfuncs;
 extern globalvars_t* gpGlobals;
 
+// Copies the engine's table into g_engfuncs and keeps pGlobals. An older
+// engine's table is shorter than ours, so the copy runs past its end into
+// whatever follows: the entries the binding asks about before calling
+// (143, 156) count only when they point into the code of the engine's
+// module, that of entry 0; else they are cleared, as an engine without
+// them would have them.
+void TakeEngineTable(const enginefuncs_t* engine, globalvars_t* pGlobals);
+
 // Null except for the ten message hooks (entries 46 to 55).
 extern enginefuncs_t engfuncs;
 

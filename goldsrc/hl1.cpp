@@ -7,10 +7,14 @@
 #include <stdio.h>
 #include <string.h>
 
+// The forms of a library name tried for each known name, in this order:
+// today's engine loads cstrike/dlls/cs.so, an older one cs_i386.so.
 #ifdef _WIN32
-#define VRL_DLL_SUFFIX ".dll"
+static const char* const s_LibraryForms[] = { ".dll" };
+#define VRL_LIBRARY_FORMS "<name>.dll"
 #else
-#define VRL_DLL_SUFFIX "_i386.so"
+static const char* const s_LibraryForms[] = { ".so", "_i386.so" };
+#define VRL_LIBRARY_FORMS "<name>.so and <name>_i386.so"
 #endif
 
 void* dlh;
@@ -20,6 +24,12 @@ GetEntityAPIFn addrGEA;
 
 DLL_FUNCTIONS g_FunctionTable;
 NEW_DLL_FUNCTIONS g_NEWDLLFUNCTIONS;
+
+// The real library gave its function table: only then the getters hand
+// tables out. The engine calls the entries of that table without asking
+// whether they are there, and it stops with its own error when a getter
+// refuses.
+static bool s_bGameTable;
 
 static int InterfaceVersion = GS_DLL_INTERFACE_VERSION;
 static int NewInterfaceVersion = GS_NEWDLL_INTERFACE_VERSION;
@@ -49,32 +59,45 @@ void load_getNewDLLFunctions(void* table)
 	addrGNDF(table ? static_cast<NEW_DLL_FUNCTIONS*>(table) : &g_NEWDLLFUNCTIONS, &NewInterfaceVersion);
 }
 
-void load_GetEntityAPI(void* table)
+int load_GetEntityAPI(void* table)
 {
 	if (!addrGEA)
-		return;
-	addrGEA(table ? static_cast<DLL_FUNCTIONS*>(table) : &g_FunctionTable, InterfaceVersion);
+		return 0;
+	return addrGEA(table ? static_cast<DLL_FUNCTIONS*>(table) : &g_FunctionTable, InterfaceVersion);
 }
 
-// Opens the first library of the name table under <gamedir>/dlls. The shim
-// itself installed under one of the names is passed over: forwarding to it
-// would call our own entry points again.
+// A line for the admin on the console and in the log. The console's
+// formatted lines are short; a game directory may not be.
+static void Announce(const char* text)
+{
+	char line[VRL_DLLPATH_SIZE + 128];
+	snprintf(line, sizeof(line), "%s\n", text);
+	g_engfuncs.pfnServerPrint(line);
+	g_CServerPlugin.LogPrintf("%s", text);
+}
+
+// Opens the first library under <gamedir>/dlls: name by name of the table,
+// each in every form. The shim itself installed under one of the names is
+// passed over: forwarding to it would call our own entry points again.
 static void* OpenGameLibrary(const char* gameDir)
 {
 	char path[VRL_DLLPATH_SIZE];
 	for (int i = 0; i < VRL_DLLNAME_COUNT; i++)
 	{
-		snprintf(path, sizeof(path), "%.511s/dlls/%.39s" VRL_DLL_SUFFIX, gameDir, dllnames[i]);
-		void* lib = VrlDlOpen(path);
-		if (!lib)
-			continue;
-		if (VrlDlSym(lib, "GiveFnptrsToDll") == reinterpret_cast<void*>(&GiveFnptrsToDll))
+		for (const char* form : s_LibraryForms)
 		{
-			g_CServerPlugin.LogPrintf("[VRL] skipping %s: it is this library", path);
-			VrlDlClose(lib);
-			continue;
+			snprintf(path, sizeof(path), "%.511s/dlls/%.39s%s", gameDir, dllnames[i], form);
+			void* lib = VrlDlOpen(path);
+			if (!lib)
+				continue;
+			if (VrlDlSym(lib, "GiveFnptrsToDll") == reinterpret_cast<void*>(&GiveFnptrsToDll))
+			{
+				g_CServerPlugin.LogPrintf("[VRL] skipping %s: it is this library", path);
+				VrlDlClose(lib);
+				continue;
+			}
+			return lib;
 		}
-		return lib;
 	}
 	return 0;
 }
@@ -90,8 +113,7 @@ static void* FindEntry(const char* name)
 
 VRL_GS_ENTRY void GS_STDCALL GiveFnptrsToDll(enginefuncs_t* pengfuncsFromEngine, globalvars_t* pGlobals)
 {
-	memcpy(&g_engfuncs, pengfuncsFromEngine, sizeof(g_engfuncs));
-	gpGlobals = pGlobals;
+	TakeEngineTable(pengfuncsFromEngine, pGlobals);
 
 	// From here on the game library, which gets the engine's own table,
 	// writes every user message through the watch.
@@ -105,9 +127,11 @@ VRL_GS_ENTRY void GS_STDCALL GiveFnptrsToDll(enginefuncs_t* pengfuncsFromEngine,
 	dlh = OpenGameLibrary(gameDir);
 	if (!dlh)
 	{
-		// The engine goes on asking for the tables; it gets our handlers
-		// over an empty game table, and the handlers forward nothing.
-		g_CServerPlugin.LogPrintf("[VRL] no game library found in %s/dlls", gameDir);
+		char text[VRL_DLLPATH_SIZE + 128];
+		snprintf(text, sizeof(text), "[VRL] no game library found in %s/dlls (tried " VRL_LIBRARY_FORMS
+			" for the %d known names)", gameDir, VRL_DLLNAME_COUNT);
+		Announce(text);
+		Announce("[VRL] the engine gets no game table and stops");
 		return;
 	}
 
@@ -117,11 +141,19 @@ VRL_GS_ENTRY void GS_STDCALL GiveFnptrsToDll(enginefuncs_t* pengfuncsFromEngine,
 
 	giveFNs(pengfuncsFromEngine);
 	load_getNewDLLFunctions(&g_NEWDLLFUNCTIONS);
-	load_GetEntityAPI(&g_FunctionTable);
+	s_bGameTable = load_GetEntityAPI(&g_FunctionTable) != 0;
+	if (!s_bGameTable)
+	{
+		if (addrGEA)
+			g_CServerPlugin.LogPrintf("[VRL] game library refused GetEntityAPI version %d", InterfaceVersion);
+		Announce("[VRL] the engine gets no game table and stops");
+	}
 }
 
 VRL_GS_ENTRY int GetNewDLLFunctions(NEW_DLL_FUNCTIONS* pFunctionTable, int* interfaceVersion)
 {
+	if (!s_bGameTable)
+		return 0;
 	pFunctionTable->pfnOnFreeEntPrivateData = g_NEWDLLFUNCTIONS.pfnOnFreeEntPrivateData;
 	pFunctionTable->pfnGameShutdown = g_NEWDLLFUNCTIONS.pfnGameShutdown;
 	pFunctionTable->pfnShouldCollide = g_NEWDLLFUNCTIONS.pfnShouldCollide;
@@ -132,7 +164,7 @@ VRL_GS_ENTRY int GetNewDLLFunctions(NEW_DLL_FUNCTIONS* pFunctionTable, int* inte
 
 VRL_GS_ENTRY int GetEntityAPI(DLL_FUNCTIONS* pFunctionTable, int interfaceVersion)
 {
-	if (!pFunctionTable || interfaceVersion != GS_DLL_INTERFACE_VERSION)
+	if (!s_bGameTable || !pFunctionTable || interfaceVersion != GS_DLL_INTERFACE_VERSION)
 		return 0;
 	memcpy(pFunctionTable, &g_FunctionTable, sizeof(DLL_FUNCTIONS));
 	PutGameHandlers(pFunctionTable, VRL_GAME_TABLE_SHIM);
@@ -141,7 +173,7 @@ VRL_GS_ENTRY int GetEntityAPI(DLL_FUNCTIONS* pFunctionTable, int interfaceVersio
 
 VRL_GS_ENTRY int GetEntityAPI2(DLL_FUNCTIONS* pFunctionTable, int* interfaceVersion)
 {
-	if (!CheckEntityAPI2Args(pFunctionTable, interfaceVersion))
+	if (!s_bGameTable || !CheckEntityAPI2Args(pFunctionTable, interfaceVersion))
 		return 0;
 	memcpy(pFunctionTable, &g_FunctionTable, sizeof(DLL_FUNCTIONS));
 	PutGameHandlers(pFunctionTable, VRL_GAME_TABLE_SHIM);

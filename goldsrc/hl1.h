@@ -33,6 +33,7 @@ extern const char dllnames[VRL_DLLNAME_COUNT][VRL_DLLNAME_SIZE];
 // does nothing when the real library lacks the entry point.
 void giveFNs(void* table);
 void load_getNewDLLFunctions(void* table);
-void load_GetEntityAPI(void* table);
+// The real GetEntityAPI's result; 0 when the library lacks it.
+int load_GetEntityAPI(void* table);
 
 #endif

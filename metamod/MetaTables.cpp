@@ -24,8 +24,7 @@ NEW_DLL_FUNCTIONS NEWDLLFUNCTIONS = [] {
 // hooks through GetEngineFunctions.
 VRL_GS_ENTRY void GS_STDCALL GiveFnptrsToDll(enginefuncs_t* pengfuncsFromEngine, globalvars_t* pGlobals)
 {
-	memcpy(&g_engfuncs, pengfuncsFromEngine, sizeof(g_engfuncs));
-	gpGlobals = pGlobals;
+	TakeEngineTable(pengfuncsFromEngine, pGlobals);
 }
 
 VRL_GS_ENTRY int GetEntityAPI(DLL_FUNCTIONS* pFunctionTable, int interfaceVersion)

@@ -15,6 +15,7 @@ CServerPlugin g_CServerPlugin;
 
 CCommand CServerPlugin::m_pBuf;
 bool CServerPlugin::m_bHooksLoaded = false;
+bool CServerPlugin::m_bPaused = false;
 
 ConVar g_VersionVar("vorlin_version", VRL_VERSION, FCVAR_GAMEDLL | FCVAR_NOTIFY | FCVAR_REPLICATED);
 

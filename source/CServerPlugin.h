@@ -63,6 +63,10 @@ public:
 	void UnloadHooks();
 	void LoadHook_PutIn();
 	void UnLoadHook_PutIn();
+	// A pause of either entry: nothing of the library acts until the
+	// unpause, which takes the server's clients as they are then.
+	void OnPause();
+	void OnUnpause();
 	// Everything else the engine or the host keeps of the library: the
 	// per-entity and per-command hooks, the commands, the listener and the
 	// version variable. Run by both unloads.
@@ -79,7 +83,8 @@ public:
 	static void hooked_SetTransmit(CCheckTransmitInfo* info, bool always);
 	static void hooked_OnQueryCvarValueFinished(QueryCvarCookie_t cookie, edict_t* edict,
 		EQueryCvarValueStatus status, const char* name, const char* value);
-	void ConCommand_Dispatch(const CCommand& args);
+	// The words of the command being run, kept in m_pBuf with their text.
+	static void KeepArgs(const CCommand& args);
 
 	// The event operations both entries share.
 	static void CheckCommand(edict_t* edict, const CCommand& args);
@@ -107,17 +112,23 @@ public:
 
 	static CCommand m_pBuf;
 	static bool m_bHooksLoaded;
+	// Paused through either entry: what still reaches the library (the
+	// event listener, the commands) changes nothing of the core's view.
+	static bool m_bPaused;
 
 private:
-	void HookCommand(ConCommand* command);
 	void WithdrawCommands();
 	void HookEntity(int slot, CBaseEntity* entity);
+	bool HooksEntity(int slot, CBaseEntity* entity) const;
 	void UnhookEntities();
+	// The record and the SetTransmit hook of a client the game has put in.
+	void TakePlayer(edict_t* edict);
+	void TakeClients();
 };
 
 extern CServerPlugin g_CServerPlugin;
 
-// Why a load through the second entry is refused.
+// Why a load is refused while either entry holds the library.
 #define VRL_OTHER_LOADER_TEXT "Vorlin is already loaded through the other loader"
 
 // The version variable, registered by either load.

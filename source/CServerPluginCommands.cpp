@@ -1,7 +1,6 @@
 #include "CServerPlugin.h"
 
 #include "SourceGlobals.h"
-#include "SourceHooks.h"
 
 #include <new>
 #include <stdlib.h>
@@ -10,6 +9,23 @@
 // Which console took each command: Metamod:Source's registration for this
 // plugin, or the engine's own. Each goes back the way it came.
 static bool s_bViaHost[CServerPlugin::MAX_COMMANDS];
+
+// Each command's own callback: the engine's command object passes the
+// words of the line being run, paused hooks or not, and the core's handler
+// reads them from m_pBuf.
+class CCommandEntry final : public ICommandCallback
+{
+public:
+	void CommandCallback(const CCommand& args) override
+	{
+		CServerPlugin::KeepArgs(args);
+		if (m_pfnHandler)
+			m_pfnHandler();
+	}
+
+	void (*m_pfnHandler)();
+};
+static CCommandEntry s_Entries[CServerPlugin::MAX_COMMANDS];
 
 void CServerPlugin::RegisterCommandCallback(const char* name, void (*handler)())
 {
@@ -25,23 +41,37 @@ void CServerPlugin::RegisterCommandCallback(const char* name, void (*handler)())
 		return;
 	}
 	s_bViaHost[m_iCommandCount] = m_bMetamod;
+	CCommandEntry* entry = &s_Entries[m_iCommandCount];
+	entry->m_pfnHandler = handler;
 	// Registers itself at once through RegisterConCommandBase.
-	ConCommand* command = new (mem) ConCommand(name, handler, nullptr, 0, nullptr);
-	m_pCommands[m_iCommandCount] = command;
-	HookCommand(command);
+	m_pCommands[m_iCommandCount] = new (mem) ConCommand(name, entry, nullptr, 0, nullptr);
 	m_iCommandCount++;
 }
 
-void CServerPlugin::HookCommand(ConCommand* command)
+// A copy that owns its text: the line and each word are copied into
+// m_pBuf's own buffers, so nothing points into the engine's record.
+void CServerPlugin::KeepArgs(const CCommand& args)
 {
-	CDispatchHook::Add(g_SHPtr, g_PLID, command, this, &CServerPlugin::ConCommand_Dispatch);
-}
-
-void CServerPlugin::ConCommand_Dispatch(const CCommand& args)
-{
-	memcpy(static_cast<void*>(&m_pBuf), &args, sizeof(CCommand));
-	if (m_bMetamod)
-		g_SHPtr->SetRes(SourceHook::MRES_IGNORED);
+	CCommand& kept = m_pBuf;
+	kept.Reset();
+	const char* line = args.GetCommandString();
+	size_t length = strnlen(line, CCommand::COMMAND_MAX_LENGTH - 1);
+	memcpy(kept.m_pArgSBuffer, line, length);
+	kept.m_pArgSBuffer[length] = '\0';
+	int argv0 = args.m_nArgv0Size;
+	kept.m_nArgv0Size = argv0 > 0 && static_cast<size_t>(argv0) <= length ? argv0 : 0;
+	size_t used = 0;
+	for (int i = 0; i < args.ArgC() && i < CCommand::COMMAND_MAX_ARGC; i++)
+	{
+		const char* word = args.Arg(i);
+		size_t size = strnlen(word, CCommand::COMMAND_MAX_LENGTH) + 1;
+		if (used + size > CCommand::COMMAND_MAX_LENGTH)
+			break;
+		memcpy(&kept.m_pArgvBuffer[used], word, size - 1);
+		kept.m_pArgvBuffer[used + size - 1] = '\0';
+		kept.m_ppArgv[kept.m_nArgc++] = &kept.m_pArgvBuffer[used];
+		used += size;
+	}
 }
 
 // Each command leaves the console before its object is freed.
@@ -52,7 +82,6 @@ void CServerPlugin::WithdrawCommands()
 		ConCommand* command = m_pCommands[i];
 		if (!command)
 			continue;
-		CDispatchHook::Remove(g_SHPtr, g_PLID, command, this, &CServerPlugin::ConCommand_Dispatch);
 		if (s_bViaHost[i] && g_SMAPI)
 			g_SMAPI->UnregisterConCommandBase(g_PLAPI, command);
 		else if (icvar)
@@ -61,6 +90,7 @@ void CServerPlugin::WithdrawCommands()
 		free(command);
 		m_pCommands[i] = nullptr;
 		s_bViaHost[i] = false;
+		s_Entries[i].m_pfnHandler = nullptr;
 	}
 	m_iCommandCount = 0;
 }

@@ -20,7 +20,8 @@ static float EntityFloat(const edict_t* edict, int offset)
 
 void CServerPlugin::FireGameEvent(IGameEvent* event)
 {
-	if (!event || !g_CPlayerManager.m_pPlayers)
+	// The host does not pause a listener: a flash while paused is not seen.
+	if (!event || !g_CPlayerManager.m_pPlayers || m_bPaused)
 		return;
 	int userId = event->GetInt("userid", 0);
 	CPlayer* player = nullptr;

@@ -96,7 +96,7 @@ void CServerPlugin::CheckCommand(edict_t* edict, const CCommand& args)
 
 bool CServerPlugin::OnClientCommand(edict_t* edict, const CCommand& args)
 {
-	memcpy(static_cast<void*>(&m_pBuf), &args, sizeof(CCommand));
+	KeepArgs(args);
 	if (s_bStarted && g_CVorlin.OnClientCommand(PlayerOf(edict)))
 		return true;
 	CheckCommand(edict, args);
@@ -143,19 +143,65 @@ void CServerPlugin::OnGameFrame()
 
 // Hook handlers.
 
+// A post-hook: the game's function has run as the plugins of the chain
+// decided, once. Where one of them superseded it, the game made no player.
 void CServerPlugin::hooked_ClientPutInServer(edict_t* edict, const char* name)
 {
-	CPutInHook::CallOriginal(g_SHPtr, sgc, edict, name);
-	if (edict && s_bStarted)
+	if (s_bStarted && g_SHPtr->GetStatus() != SourceHook::MRES_SUPERCEDE)
+		g_CServerPlugin.TakePlayer(edict);
+	g_SHPtr->SetRes(SourceHook::MRES_IGNORED);
+}
+
+static CBaseEntity* PlayerEntity(edict_t* edict)
+{
+	IServerNetworkable* networkable = edict ? edict->GetNetworkable() : nullptr;
+	return networkable ? networkable->GetBaseEntity() : nullptr;
+}
+
+void CServerPlugin::TakePlayer(edict_t* edict)
+{
+	if (!edict)
+		return;
+	g_CPlayerManager.OnClientPutInServer(edict);
+	// A newcomer starts unflashed, whatever his slot's last player left.
+	g_CVorlin.OnJoinGame(PlayerOf(edict));
+	HookEntity(IndexOf(edict), PlayerEntity(edict));
+}
+
+void CServerPlugin::OnPause()
+{
+	m_bPaused = true;
+}
+
+// What came and went while paused: a client is in the game when the engine
+// names a user for his slot and the game has made his player entity. A
+// record of another user, or of nobody now, leaves; a player whose record
+// or hooked entity is not his own is taken as he enters.
+void CServerPlugin::TakeClients()
+{
+	for (int slot = 1; slot <= g_CPlayerManager.m_iMaxClients; slot++)
 	{
-		g_CPlayerManager.OnClientPutInServer(edict);
-		// A newcomer starts unflashed, whatever his slot's last player left.
-		g_CVorlin.OnJoinGame(PlayerOf(edict));
-		IServerNetworkable* networkable = edict->GetNetworkable();
-		if (networkable)
-			g_CServerPlugin.HookEntity(IndexOf(edict), networkable->GetBaseEntity());
+		edict_t* edict = engine->PEntityOfEntIndex(slot);
+		CBaseEntity* entity = PlayerEntity(edict);
+		int userId = edict && entity ? engine->GetPlayerUserId(edict) : -1;
+		CPlayer* record = g_CPlayerManager.GetPlayerByIndex(slot);
+		if (record && userId == record->m_iUserId && HooksEntity(slot, entity))
+			continue;
+		if (record && userId != record->m_iUserId)
+			OnClientDisconnect(record->m_pEdict);
+		if (userId != -1)
+			TakePlayer(edict);
 	}
-	g_SHPtr->SetRes(SourceHook::MRES_SUPERCEDE);
+}
+
+void CServerPlugin::OnUnpause()
+{
+	m_bPaused = false;
+	if (!s_bStarted)
+		return;
+	// A map may have started meanwhile.
+	CRayTrace::ForgetClassNames();
+	TakeClients();
 }
 
 void CServerPlugin::hooked_ClientCommand(edict_t* edict, const CCommand& args)

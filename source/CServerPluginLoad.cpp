@@ -57,7 +57,8 @@ struct InterfaceRow
 
 bool CServerPlugin::Load(SourceMM::PluginId id, SourceMM::ISmmAPI* ismm, char* error, size_t maxlen, bool late)
 {
-	if (m_bServerPluginLoaded)
+	// Both entries share every global: one load at a time, whichever entry.
+	if (m_bServerPluginLoaded || m_bMetamod)
 	{
 		if (error && maxlen)
 			ismm->Format(error, maxlen, "%s", VRL_OTHER_LOADER_TEXT);
@@ -123,6 +124,9 @@ bool CServerPlugin::Load(SourceMM::PluginId id, SourceMM::ISmmAPI* ismm, char* e
 
 bool CServerPlugin::Unload(char* error, size_t maxlen)
 {
+	// An entry whose own load did not succeed holds nothing.
+	if (!m_bMetamod)
+		return true;
 	UnloadHooks();
 	WithdrawAll();
 	// Nothing registers through the host any more.
@@ -130,13 +134,17 @@ bool CServerPlugin::Unload(char* error, size_t maxlen)
 	return true;
 }
 
+// The host pauses every hook of this plugin after this returns true.
 bool CServerPlugin::Pause(char* error, size_t maxlen)
 {
+	OnPause();
 	return true;
 }
 
+// Called before the host lets the hooks run again.
 bool CServerPlugin::Unpause(char* error, size_t maxlen)
 {
+	OnUnpause();
 	return true;
 }
 
@@ -152,7 +160,7 @@ void CServerPlugin::OnVSPListening(IServerPluginCallbacks* callbacks)
 
 void CServerPlugin::LoadHooks()
 {
-	CPutInHook::Add(g_SHPtr, g_PLID, sgc, &CServerPlugin::hooked_ClientPutInServer);
+	LoadHook_PutIn();
 	CClientCommandHook::Add(g_SHPtr, g_PLID, sgc, &CServerPlugin::hooked_ClientCommand);
 	CDisconnectHook::Add(g_SHPtr, g_PLID, sgc, &CServerPlugin::hooked_ClientDisconnect);
 	CGameFrameHook::Add(g_SHPtr, g_PLID, server, &CServerPlugin::hooked_GameFrame);
@@ -165,7 +173,7 @@ void CServerPlugin::UnloadHooks()
 {
 	if (!m_bHooksLoaded)
 		return;
-	CPutInHook::Remove(g_SHPtr, g_PLID, sgc, &CServerPlugin::hooked_ClientPutInServer);
+	UnLoadHook_PutIn();
 	CClientCommandHook::Remove(g_SHPtr, g_PLID, sgc, &CServerPlugin::hooked_ClientCommand);
 	CDisconnectHook::Remove(g_SHPtr, g_PLID, sgc, &CServerPlugin::hooked_ClientDisconnect);
 	CGameFrameHook::Remove(g_SHPtr, g_PLID, server, &CServerPlugin::hooked_GameFrame);
@@ -176,14 +184,15 @@ void CServerPlugin::UnloadHooks()
 	WithdrawCommands();
 }
 
+// A post-hook: the player is taken after the game has put him in.
 void CServerPlugin::LoadHook_PutIn()
 {
-	CPutInHook::Add(g_SHPtr, g_PLID, sgc, &CServerPlugin::hooked_ClientPutInServer);
+	CPutInHook::Add(g_SHPtr, g_PLID, sgc, &CServerPlugin::hooked_ClientPutInServer, true);
 }
 
 void CServerPlugin::UnLoadHook_PutIn()
 {
-	CPutInHook::Remove(g_SHPtr, g_PLID, sgc, &CServerPlugin::hooked_ClientPutInServer);
+	CPutInHook::Remove(g_SHPtr, g_PLID, sgc, &CServerPlugin::hooked_ClientPutInServer, true);
 }
 
 void CServerPlugin::HookEntity(int slot, CBaseEntity* entity)
@@ -206,6 +215,11 @@ void CServerPlugin::HookEntity(int slot, CBaseEntity* entity)
 	}
 	if (CSetTransmitHook::Add(g_SHPtr, g_PLID, entity, &CServerPlugin::hooked_SetTransmit))
 		s_pHookedEntity[slot] = entity;
+}
+
+bool CServerPlugin::HooksEntity(int slot, CBaseEntity* entity) const
+{
+	return slot >= 1 && slot < MAX_HOOKED_SLOTS && entity && s_pHookedEntity[slot] == entity;
 }
 
 void CServerPlugin::UnhookEntities()
@@ -232,6 +246,7 @@ void CServerPlugin::WithdrawAll()
 		icvar->UnregisterConCommand(&g_VersionVar);
 	s_bVersionVar = false;
 	ConVar_Unregister();
+	m_bPaused = false;
 }
 
 // "vorlin_version" goes to the engine now, and every later command

@@ -34,11 +34,19 @@ static const VspInterfaceRow s_Rows[] = {
 };
 static const int s_CheckOrder[] = { 1, 0, 2, 3, 4, 5, 6, 7, 8 };
 
+// The engine drops the record of a refused load, and dropping a record
+// calls its Unload: the same object when the file is loaded already. That
+// Unload belongs to the refusal, not to the record that holds the library.
+static bool s_bRefusedRecord = false;
+
 bool CVSPCallback::Load(CreateInterfaceFn interfaceFactory, CreateInterfaceFn gameServerFactory)
 {
-	if (g_CServerPlugin.m_bMetamod)
+	s_bRefusedRecord = false;
+	// Both entries share every global: one load at a time, whichever entry.
+	if (g_CServerPlugin.m_bMetamod || g_CServerPlugin.m_bServerPluginLoaded)
 	{
 		g_CServerPlugin.PrintfConsole("[VRL] %s", VRL_OTHER_LOADER_TEXT);
+		s_bRefusedRecord = g_CServerPlugin.m_bServerPluginLoaded;
 		return false;
 	}
 	g_PLID = 0;
@@ -84,17 +92,35 @@ bool CVSPCallback::Load(CreateInterfaceFn interfaceFactory, CreateInterfaceFn ga
 
 void CVSPCallback::Unload()
 {
+	if (s_bRefusedRecord)
+	{
+		s_bRefusedRecord = false;
+		return;
+	}
+	// An entry whose own load did not succeed holds nothing.
+	if (!g_CServerPlugin.m_bServerPluginLoaded)
+		return;
 	g_CServerPlugin.UnLoadHook_PutIn();
 	g_CServerPlugin.WithdrawAll();
 	g_CServerPlugin.m_bServerPluginLoaded = false;
 }
 
+// The engine stops this entry's callbacks; the library's own hooks rest
+// with them, so no half of it runs.
 void CVSPCallback::Pause()
 {
+	if (!g_CServerPlugin.m_bServerPluginLoaded)
+		return;
+	s_SHImpl.PausePlugin(0, true);
+	g_CServerPlugin.OnPause();
 }
 
 void CVSPCallback::UnPause()
 {
+	if (!g_CServerPlugin.m_bServerPluginLoaded)
+		return;
+	g_CServerPlugin.OnUnpause();
+	s_SHImpl.PausePlugin(0, false);
 }
 
 const char* CVSPCallback::GetPluginDescription()
@@ -113,6 +139,8 @@ void CVSPCallback::ServerActivate(edict_t* edictList, int edictCount, int client
 
 void CVSPCallback::GameFrame(bool simulating)
 {
+	// Whatever followed a refusal, the next Unload is the holder's.
+	s_bRefusedRecord = false;
 	CServerPlugin::OnGameFrame();
 }
 

@@ -19,6 +19,5 @@ typedef SourceHook::CHook<IServerGameDLL, 3, void(edict_t*, int, int)> CServerAc
 typedef SourceHook::CHook<IServerPluginCallbacks, 17,
 	void(QueryCvarCookie_t, edict_t*, EQueryCvarValueStatus, const char*, const char*)> CCvarAnswerHook;
 typedef SourceHook::CHook<CBaseEntity, SRC_ENT_SLOT_SETTRANSMIT, void(CCheckTransmitInfo*, bool)> CSetTransmitHook;
-typedef SourceHook::CHook<ConCommand, 13, void(const CCommand&)> CDispatchHook;
 
 #endif

@@ -4,7 +4,8 @@
 # Configures each preset afresh into build/<preset>-userflags with a user's
 # own compiler and linker flags, builds its GoldSrc shim (the scripted
 # session in the host builds) and fails unless every compile has both the
-# toolchain's ABI flags and the user's flags, and the shim is still a 32-bit
+# toolchain's ABI flags and the user's flags, every link the user's link
+# flag (and -m32 in the 32-bit Linux builds), and the shim is still a 32-bit
 # library that carries its C++ runtime.
 set -euo pipefail
 
@@ -22,17 +23,27 @@ fail() {
 	exit 1
 }
 
+# check_each <what> <command lines> <flag>...: each line has each flag.
+check_each() {
+	local what=$1 lines=$2 flag missing
+	shift 2
+	for flag in "$@"; do
+		missing=$(grep -cv -e " $flag " <<<"$lines" || true)
+		[ "$missing" -eq 0 ] || fail "$preset: $missing $what of $target without $flag"
+	done
+}
+
 for preset in "$@"; do
 	dir=build/$preset-userflags
 	log=$dir/check-user-flags.log
 	mkdir -p "$dir"
 	case $preset in
 	host | host-asan)
-		abi=() target=vorlin_session file=bin/vorlin_session ;;
+		abi=() link_abi=() target=vorlin_session file=bin/vorlin_session ;;
 	linux32 | linux32-asan | fuzz)
-		abi=(-m32 -msse2 -mfpmath=sse -mstackrealign) target=vorlin_gs file=bin/vorlin_gs.so ;;
+		abi=(-m32 -msse2 -mfpmath=sse -mstackrealign) link_abi=(-m32) target=vorlin_gs file=bin/vorlin_gs.so ;;
 	win32)
-		abi=(-msse2 -mfpmath=sse -mstackrealign) target=vorlin_gs_win file=bin/vorlin_gs_win.dll ;;
+		abi=(-msse2 -mfpmath=sse -mstackrealign) link_abi=() target=vorlin_gs_win file=bin/vorlin_gs_win.dll ;;
 	*)
 		fail "unknown preset $preset" ;;
 	esac
@@ -46,13 +57,15 @@ for preset in "$@"; do
 	cmake --build "$dir" --target "$target" --parallel 8 >>"$log" 2>&1 ||
 		fail "$preset: building $target failed (log: $log)"
 
-	# Every compile of the target and what it links.
-	compiles=$(ninja -C "$dir" -t commands "$target" | grep -E ' -c ' || true)
+	# Every compile and every link (the commands that write with -o and do
+	# not compile) of the target and what it links.
+	commands=$(ninja -C "$dir" -t commands "$target")
+	compiles=$(grep -E ' -c ' <<<"$commands" || true)
+	links=$(grep -E ' -o ' <<<"$commands" | grep -Ev ' -c ' || true)
 	[ -n "$compiles" ] || fail "$preset: no compile command for $target"
-	for flag in "${abi[@]}" "$user_mark"; do
-		missing=$(grep -cv -e " $flag " <<<"$compiles" || true)
-		[ "$missing" -eq 0 ] || fail "$preset: $missing compiles of $target without $flag"
-	done
+	[ -n "$links" ] || fail "$preset: no link command for $target"
+	check_each compiles "$compiles" "${abi[@]}" "$user_mark"
+	check_each links "$links" "${link_abi[@]}" "$user_link_flag"
 
 	case $preset in
 	linux32 | linux32-asan | fuzz)

@@ -1,34 +1,40 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the builds and their tests need,
-# only those that are missing. Prints nothing when everything is there.
+# tools/install-deps.sh [build...]
+#
+# Installs the Debian packages that the named builds (the presets, and
+# bench for tools/run-bench.sh) and their tests need, every build's without
+# a name; only those that are missing. Prints nothing when everything is
+# there.
 set -euo pipefail
 
-packages=(
-	cmake
-	ninja-build
-	make
-	g++
-	g++-multilib
-	lib32asan8
-	lib32ubsan1
-	clang
-	libclang-rt-14-dev
-	g++-mingw-w64-i686
-	g++-mingw-w64-i686-posix
-	binutils-mingw-w64-i686
-	googletest
-	wine
-	wine32:i386
-	valgrind
-	libbenchmark-dev
-)
+[ "$#" -gt 0 ] || set -- host host-asan linux32 linux32-asan fuzz win32 bench
+
+packages=(cmake ninja-build g++ googletest)
+for build in "$@"; do
+	case $build in
+	host | host-asan) ;;
+	linux32) packages+=(g++-multilib) ;;
+	linux32-asan) packages+=(g++-multilib lib32asan8 lib32ubsan1) ;;
+	fuzz) packages+=(g++-multilib clang libclang-rt-14-dev) ;;
+	# Metamod-P's own build takes patch and make.
+	win32) packages+=(make patch g++-mingw-w64-i686 g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386) ;;
+	bench) packages+=(g++-multilib valgrind libbenchmark-dev) ;;
+	*)
+		echo "install-deps: unknown build $build" >&2
+		exit 1
+		;;
+	esac
+done
+# Each once, in the order first named.
+mapfile -t packages < <(printf '%s\n' "${packages[@]}" | awk '!seen[$0]++')
 
 installed() {
 	[ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" = "install ok installed" ]
 }
 
+# wine32 is an i386 package.
 need_i386=0
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
+if [[ " ${packages[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
 	need_i386=1
 fi
 
@@ -53,7 +59,6 @@ fi
 
 echo "install-deps: installing ${missing[*]}"
 if [ "$need_i386" -eq 1 ]; then
-	# wine32 is an i386 package.
 	"${as_root[@]}" dpkg --add-architecture i386
 fi
 apt_opts=(-o DPkg::Lock::Timeout=600 -o Dpkg::Use-Pty=0)

@@ -19,7 +19,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
-"$root/tools/install-deps.sh"
+"$root/tools/install-deps.sh" bench
 
 build_root=${VRL_BENCH_BUILD_ROOT:-$root/build}
 host_dir=$build_root/bench-host

@@ -22,7 +22,7 @@ if [ "${#targets[@]}" -eq 0 ]; then
 	targets=(fuzz_cvar_answers fuzz_client_commands fuzz_console_commands fuzz_screen_fade fuzz_scenario_parser)
 fi
 
-"$root/tools/install-deps.sh"
+"$root/tools/install-deps.sh" fuzz
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --parallel 8
 

@@ -25,7 +25,8 @@ elif [ "${1:-}" = "--metamod" ]; then
 fi
 dir=$root/build/$preset
 
-"$root/tools/install-deps.sh" >&2
+# What this form's build needs, no more: wine and MinGW for the Windows forms only.
+"$root/tools/install-deps.sh" "$preset" >&2
 (cd "$root" && cmake --preset "$preset") >&2
 
 job_file=$dir/main-job.txt

@@ -3,8 +3,10 @@
 # fuzz targets, win32 under wine) into build/<name>, runs all tests of each
 # (each fuzz target for 30 s after its stored corpus), checks that each
 # build takes a user's own flags (tools/check-user-flags.sh), prints a
-# summary and fails when any build fails, any test fails or a build runs no
-# test.
+# summary with the passed, skipped and failed tests of each build, and fails
+# when any build fails, any test fails or a build runs no test. The builds
+# that run tests under the real hosts require them (VRL_REQUIRE_HOSTS): a
+# clone without ../shared/hosts fails to configure there.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -16,8 +18,12 @@ jobs=$(nproc)
 # UBSan prints no stack trace unless asked.
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 builds=(host-asan linux32 linux32-asan fuzz win32)
+# The real SourceHook runs the 32-bit Linux builds' tests, Metamod-P the
+# Windows build's.
+hosts_builds=" linux32 linux32-asan win32 "
 
 total_passed=0
+total_skipped=0
 total_failed=0
 summary=()
 
@@ -26,7 +32,15 @@ for name in "${builds[@]}"; do
 	log=$dir/ctest.log
 	echo "==== $name: configure and build"
 	t0=$SECONDS
-	if ! cmake --preset "$name" || ! cmake --build --preset "$name" --parallel "$jobs"; then
+	require=OFF
+	[[ $hosts_builds == *" $name "* ]] && require=ON
+	if ! cmake --preset "$name" "-DVRL_REQUIRE_HOSTS=$require"; then
+		# With VRL_REQUIRE_HOSTS, also when a real host is missing.
+		summary+=("$name: configure FAILED after $((SECONDS - t0)) s")
+		total_failed=$((total_failed + 1))
+		continue
+	fi
+	if ! cmake --build --preset "$name" --parallel "$jobs"; then
 		summary+=("$name: build FAILED after $((SECONDS - t0)) s")
 		total_failed=$((total_failed + 1))
 		continue
@@ -50,7 +64,10 @@ for name in "${builds[@]}"; do
 	fi
 	test_s=$((SECONDS - t0))
 
-	# ctest closes with "NN% tests passed, F tests failed out of T".
+	# ctest closes with "NN% tests passed, F tests failed out of T", where
+	# the passed include the skipped; those it lists below that line, under
+	# "The following tests did not run:", as "N - name (Skipped)" (or
+	# "(Disabled)", "(Not Run)").
 	line=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1 || true)
 	if [ -z "$line" ]; then
 		summary+=("$name: ran no test (ctest exit $rc), build ${build_s} s")
@@ -59,7 +76,10 @@ for name in "${builds[@]}"; do
 	fi
 	failed=$(sed -E 's/^[0-9]+% tests passed, ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
 	count=$(sed -E 's/^[0-9]+% tests passed, ([0-9]+) tests? failed out of ([0-9]+).*/\2/' <<<"$line")
-	passed=$((count - failed))
+	skipped=$(awk '/^The following tests did not run:/ { list = 1; next }
+		list && /^[[:space:]]+[0-9]+ - .* \((Skipped|Disabled|Not Run)\)$/ { n++ }
+		list && !/^[[:space:]]+[0-9]+ - / { list = 0 }
+		END { print n + 0 }' "$log")
 	if [ "$count" -eq 0 ]; then
 		summary+=("$name: ran no test, build ${build_s} s")
 		total_failed=$((total_failed + 1))
@@ -69,10 +89,13 @@ for name in "${builds[@]}"; do
 		# ctest failed for a reason it did not count as a test failure.
 		failed=1
 	fi
+	passed=$((count - failed - skipped))
+	[ "$passed" -ge 0 ] || passed=0
 	state=ok
 	[ "$failed" -eq 0 ] || state=FAILED
-	summary+=("$name: $state with $passed passed and $failed failed of $count tests, build ${build_s} s, tests ${test_s} s")
+	summary+=("$name: $state with $passed passed, $skipped skipped and $failed failed of $count tests, build ${build_s} s, tests ${test_s} s")
 	total_passed=$((total_passed + passed))
+	total_skipped=$((total_skipped + skipped))
 	total_failed=$((total_failed + failed))
 done
 
@@ -90,6 +113,6 @@ echo "==== summary"
 for s in "${summary[@]}"; do
 	echo "$s"
 done
-echo "$total_passed passed, $total_failed failed"
+echo "$total_passed passed, $total_skipped skipped, $total_failed failed"
 
 [ "$total_failed" -eq 0 ]

@@ -62,7 +62,13 @@ enum
 	MSG_BROADCAST = 0,
 	MSG_ONE = 1,
 	MSG_ALL = 2,
+	MSG_INIT = 3,
+	MSG_PVS = 4,
+	MSG_PAS = 5,
+	MSG_PVS_R = 6,
+	MSG_PAS_R = 7,
 	MSG_ONE_UNRELIABLE = 8,
+	MSG_SPEC = 9,
 };
 
 // User message numbers of the games served; fixed, not looked up by name.

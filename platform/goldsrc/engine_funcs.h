@@ -89,7 +89,7 @@ struct enginefuncs_t
 	edict_t* (*pfnPEntityOfEntIndex)(int iEntIndex); // 72
 	edict_t* (*pfnFindEntityByVars)(entvars_t* pvars); // 73: the entity that owns these variables
 	GsEngineReserved pfnEngineReserved74; // 74
-	GsEngineReserved pfnEngineReserved75; // 75
+	int (*pfnRegUserMsg)(const char* pszName, int iSize); // 75: the next user message number, 0 when refused
 	GsEngineReserved pfnEngineReserved76; // 76
 	GsEngineReserved pfnEngineReserved77; // 77
 	GsEngineReserved pfnEngineReserved78; // 78

@@ -14,4 +14,11 @@ void* VrlDlSym(void* lib, const char* name);
 // Closes a library handle; a null handle is ignored.
 void VrlDlClose(void* lib);
 
+// True when address lies in the image of the module, program or library,
+// that holds anchor; VrlIsCodeOfModule only in an executable part of it.
+// Null, an address on the heap or in another module is in neither, one in
+// the module's data only in the first.
+bool VrlIsInModule(const void* address, const void* anchor);
+bool VrlIsCodeOfModule(const void* address, const void* anchor);
+
 #endif

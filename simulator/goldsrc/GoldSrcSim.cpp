@@ -9,12 +9,35 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <utility>
+
 namespace
 {
 enum
 {
 	STRING_POOL_SIZE = 1 << 20,
 };
+
+// The engine calls the entries of the game's function table without
+// asking whether they are there: one that is null crashes the server.
+template <int N>
+void NullGameEntry()
+{
+	CSimEngine::ReportError("the engine called game entry " + std::to_string(N) +
+		", which the library left null: the server crashes");
+}
+
+template <int... N>
+void FillNullGameEntries(DLL_FUNCTIONS* table, std::integer_sequence<int, N...>)
+{
+	typedef void (*Stub)();
+	static_assert(sizeof(Stub) * sizeof...(N) == sizeof(DLL_FUNCTIONS), "one stub per entry");
+	const Stub stubs[] = { &NullGameEntry<N>... };
+	Stub* entries = reinterpret_cast<Stub*>(table);
+	for (size_t i = 0; i < sizeof...(N); i++)
+		if (!entries[i])
+			entries[i] = stubs[i];
+}
 
 template <typename T>
 T SymbolAs(void* library, const char* name)
@@ -46,6 +69,7 @@ void CGoldSrcSim::Reset()
 	memset(&m_EngineTable, 0, sizeof(m_EngineTable));
 	memset(&m_OwnFuncs, 0, sizeof(m_OwnFuncs));
 	memset(&m_Dll, 0, sizeof(m_Dll));
+	memset(&m_GivenDll, 0, sizeof(m_GivenDll));
 	memset(&m_NewDll, 0, sizeof(m_NewDll));
 	memset(&m_Globals, 0, sizeof(m_Globals));
 	memset(&m_Standin, 0, sizeof(m_Standin));
@@ -75,7 +99,10 @@ void CGoldSrcSim::Reset()
 	m_DefaultClientCvars.clear();
 	m_PendingAnswers.clear();
 	m_bMessageOpen = false;
+	m_bMessageFaulted = false;
 	m_CurrentMessage = SimUserMessage();
+	m_UserMessages.clear();
+	m_iNextUserMessage = SIM_FIRST_USER_MESSAGE;
 	ClearRecords();
 }
 
@@ -152,17 +179,16 @@ bool CGoldSrcSim::Load(const SimConfig& config)
 	CreateNode("rcon_password", "", 0);
 	CreateNode("hostname", "Vorlin simulated server", 0);
 
-	CSimEngine::FillTable(&m_OwnFuncs);
+	if (!CSimEngine::FillTable(&m_OwnFuncs, &m_strError))
+	{
+		Unload();
+		return false;
+	}
 	if (!m_Config.bDirectCvarWrite)
 		m_OwnFuncs.pfnCVarSetString = nullptr;
 	m_EngineTable = m_OwnFuncs;
 	if (m_Config.iEngineEntries < GS_ENGINE_FUNCS_COUNT)
-	{
-		static_assert(sizeof(enginefuncs_t) == GS_ENGINE_FUNCS_COUNT * sizeof(void*), "one pointer per entry");
-		size_t first = m_Config.iEngineEntries > 0 ? static_cast<size_t>(m_Config.iEngineEntries) : 0;
-		memset(reinterpret_cast<char*>(&m_EngineTable) + first * sizeof(void*), 0,
-			(GS_ENGINE_FUNCS_COUNT - first) * sizeof(void*));
-	}
+		CSimEngine::FillShortTail(&m_EngineTable, m_Config.iEngineEntries);
 	g_pGoldSrcSim = this;
 
 	m_pLibrary = VrlDlOpen(m_Config.strGameLibrary.c_str());
@@ -197,8 +223,28 @@ bool CGoldSrcSim::Load(const SimConfig& config)
 	return true;
 }
 
+// The engine's stop when a table getter refuses: its own lines on the
+// console, then the server ends (no fault of the engine's).
+bool CGoldSrcSim::StopOnRefusedTable(const std::string& detail)
+{
+	Print("==================\n");
+	Print("Game DLL version mismatch\n");
+	Print("==================\n");
+	m_strError = "the engine stopped with its own error: " + detail;
+	return false;
+}
+
+// The engine asks for the new table first and takes whatever the library
+// wrote, refused or not (it checks each of those entries before a call);
+// then for the function table, whose refusal stops it.
 bool CGoldSrcSim::LoadTables()
 {
+	GetNewDLLFunctionsFn newApi = SymbolAs<GetNewDLLFunctionsFn>(m_pLibrary, "GetNewDLLFunctions");
+	if (newApi)
+	{
+		int version = GS_NEWDLL_INTERFACE_VERSION;
+		newApi(&m_NewDll, &version);
+	}
 	if (m_Config.bUseEntityAPI2)
 	{
 		GetEntityAPI2Fn api2 = SymbolAs<GetEntityAPI2Fn>(m_pLibrary, "GetEntityAPI2");
@@ -208,11 +254,8 @@ bool CGoldSrcSim::LoadTables()
 			return false;
 		}
 		int version = GS_DLL_INTERFACE_VERSION;
-		if (!api2(&m_Dll, &version))
-		{
-			m_strError = "GetEntityAPI2 refused version 140 (answered " + std::to_string(version) + ")";
-			return false;
-		}
+		if (!api2(&m_GivenDll, &version))
+			return StopOnRefusedTable("GetEntityAPI2 refused version 140 (answered " + std::to_string(version) + ")");
 	}
 	else
 	{
@@ -222,23 +265,11 @@ bool CGoldSrcSim::LoadTables()
 			m_strError = "game library has no GetEntityAPI";
 			return false;
 		}
-		if (!api(&m_Dll, GS_DLL_INTERFACE_VERSION))
-		{
-			m_strError = "GetEntityAPI refused version 140";
-			return false;
-		}
+		if (!api(&m_GivenDll, GS_DLL_INTERFACE_VERSION))
+			return StopOnRefusedTable("GetEntityAPI refused version 140");
 	}
-	// The new table is optional for an engine.
-	GetNewDLLFunctionsFn newApi = SymbolAs<GetNewDLLFunctionsFn>(m_pLibrary, "GetNewDLLFunctions");
-	if (newApi)
-	{
-		int version = GS_NEWDLL_INTERFACE_VERSION;
-		if (!newApi(&m_NewDll, &version))
-		{
-			memset(&m_NewDll, 0, sizeof(m_NewDll));
-			Error("GetNewDLLFunctions refused version 1");
-		}
-	}
+	m_Dll = m_GivenDll;
+	FillNullGameEntries(&m_Dll, std::make_integer_sequence<int, GS_DLL_FUNCS_COUNT>());
 	return true;
 }
 
@@ -520,16 +551,45 @@ void CGoldSrcSim::FreeEntities()
 		client.iBox = SIM_NO_BOX;
 }
 
-bool CGoldSrcSim::StartMap(const char* mapName)
+// The running map ends in the engine's order: every fake client is
+// dropped, the game deactivates, every client still connected whose entity
+// has private data is disconnected from the game (he stays connected to the
+// server and comes back), and every entity's private data is freed.
+void CGoldSrcSim::EndMap()
 {
-	if (!m_pLibrary)
-		return false;
-	if (m_bMapRunning && m_Dll.pfnServerDeactivate)
+	for (int slot = 1; slot <= m_Config.iMaxClients; slot++)
+		if (IsFakeClient(slot))
+			DropClient(slot);
+	if (m_Dll.pfnServerDeactivate)
 	{
 		CSimGameCall call(m_pWatch);
 		m_Dll.pfnServerDeactivate();
 	}
+	for (int slot = 1; slot <= m_Config.iMaxClients; slot++)
+	{
+		if (!IsConnected(slot))
+			continue;
+		edict_t* edict = EdictAt(slot);
+		if (edict->pvPrivateData && m_Dll.pfnClientDisconnect)
+		{
+			CSimGameCall call(m_pWatch);
+			m_Dll.pfnClientDisconnect(edict);
+		}
+		FreePrivate(slot, true);
+	}
 	FreeEntities();
+	m_bMapRunning = false;
+}
+
+bool CGoldSrcSim::StartMap(const char* mapName)
+{
+	if (!m_pLibrary)
+		return false;
+	bool reenter = m_bMapRunning;
+	if (m_bMapRunning)
+		EndMap();
+	else
+		FreeEntities();
 	m_dTime = m_Config.flMapStartTime;
 	m_Globals.time = static_cast<float>(m_dTime);
 	m_Globals.mapname = AllocString(mapName ? mapName : "");
@@ -537,7 +597,6 @@ bool CGoldSrcSim::StartMap(const char* mapName)
 	for (int slot = 1; slot <= m_Config.iMaxClients; slot++)
 		if (IsConnected(slot))
 			SyncPlayerBox(slot);
-	bool reenter = m_iMapCount > 0;
 	m_bMapRunning = true;
 	m_iMapCount++;
 	if (m_Dll.pfnServerActivate)

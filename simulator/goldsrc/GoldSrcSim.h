@@ -37,16 +37,15 @@ struct SimConfig
 	int iCvarAnswerDelay = 1;      // frames until a client answers a cvar query (at least 1)
 	bool bPackForBots = false;     // the engine sends no updates to fake clients
 	bool bDirectCvarWrite = true;  // the table has pfnCVarSetString; else the entry is null
-	// The table an older engine gives: entries from this position on are
-	// null (Metamod-P hands its plugins such a table from 143 on when it
-	// takes the engine for an old one).
+	// The table an older engine gives: it ends before this entry, and what
+	// follows it in memory is no code of the engine's (Metamod-P hands its
+	// plugins a table null from 143 on when it takes the engine for an old
+	// one).
 	int iEngineEntries = GS_ENGINE_FUNCS_COUNT;
 	// The engine asks client by client, every entity for one client before
 	// the next; true asks entity by entity across the clients instead.
 	bool bUpdatesByEntity = false;
-	// What pfnIsDedicatedServer answers. A Metamod that finds no engine
-	// module of the known names in a dedicated server takes the engine for
-	// an old one and gives its plugins no entries from 143 on.
+	// What pfnIsDedicatedServer answers.
 	bool bDedicated = true;
 	std::string strLocalInfo;      // the local info buffer: \key\value pairs
 };
@@ -68,7 +67,15 @@ struct SimUserMessage
 	int iType;
 	int iReceiver;        // entity index of the receiver, 0 for none
 	bool bHasOrigin;
+	bool bSent;           // false: the engine dropped it (a fake client, no channel, no such message)
 	std::vector<SimMsgWrite> Writes;
+};
+
+enum
+{
+	SIM_FIRST_USER_MESSAGE = 64,    // the engine's own message numbers lie below
+	SIM_MAX_USER_MESSAGE_BYTES = 192, // the most a user message of variable size may carry
+	SIM_VARIABLE_SIZE = -1,         // the registered size of a user message of variable size
 };
 
 // Message 77 as a client would show it.
@@ -185,7 +192,8 @@ public:
 
 	// Loading, as the engine does: open the library, GiveFnptrsToDll with the
 	// full table and the globals, the game tables, then pfnGameInit. False
-	// with GetError() set when the library or an entry point is missing.
+	// with GetError() set when the library or an entry point is missing, or
+	// when a table getter refused: the engine's own stop, which is no fault.
 	bool Load(const SimConfig& config);
 	// pfnGameShutdown, every client dropped, the console commands the
 	// library registered withdrawn, the library closed.
@@ -194,11 +202,16 @@ public:
 	const std::string& GetError() const { return m_strError; }
 	const SimConfig& GetConfig() const { return m_Config; }
 
-	// Map start: a running map is ended first (pfnServerDeactivate, its
-	// entities freed, clients kept); the world is cleared, "worldspawn" is
-	// created as entity 0, the server time is reset, pfnServerActivate runs,
-	// and clients still connected enter again (pfnClientConnect and
-	// pfnClientPutInServer).
+	// Map start: a running map is ended first, in the engine's order: every
+	// fake client dropped (pfnClientDisconnect), pfnServerDeactivate,
+	// pfnClientDisconnect for every client still connected whose entity has
+	// private data, every entity's private data freed. The world is cleared,
+	// "worldspawn" is created as entity 0, the server time is reset,
+	// pfnServerActivate runs, and the humans still connected come back:
+	// pfnClientConnect, the "player" entity, and pfnClientPutInServer for
+	// those who were in the game (they load the map at once; one still
+	// loading enters with EnterClient). Bots are gone: whoever made them
+	// adds them again.
 	bool StartMap(const char* mapName);
 	int GetMapCount() const { return m_iMapCount; }
 
@@ -223,11 +236,13 @@ public:
 	// and then its own connect and put-in-server functions, past the game
 	// table. The slot wanted (0: the lowest free); returns the slot, or 0.
 	int AddGameBot(const char* name, int slot = 0);
-	// A client made by pfnCreateFakeClient: it has no connection, and the
-	// engine stops on a cvar query or a message for one client sent to it.
+	// A client made by pfnCreateFakeClient: it has no connection; the engine
+	// stops on a cvar query to it and drops a message for one client to it.
 	bool IsFakeClient(int slot) const;
 	bool EnterClient(int slot);
-	// pfnClientDisconnect, then the entity and its private data are freed.
+	// pfnClientDisconnect (not for a client still loading: the engine tells
+	// the game only of one who was put in), then the entity and its private
+	// data are freed.
 	bool DisconnectClient(int slot);
 	bool IsConnected(int slot) const;
 	bool IsInGame(int slot) const;
@@ -315,7 +330,10 @@ public:
 	const std::vector<SimLogLine>& LogLines() const { return m_Log; }
 	bool LogContains(const char* text) const;
 	const std::vector<SimClientPrint>& ClientPrints() const { return m_ClientPrints; }
+	// Every message the engine received, those it dropped included.
 	const std::vector<SimUserMessage>& UserMessages() const { return m_Messages; }
+	// The number pfnRegUserMsg gave the name, 0 when none.
+	int UserMessageId(const char* name) const;
 	const std::vector<SimTextMessage>& TextMessages() const { return m_TextMessages; }
 	std::vector<std::string> ChatLines() const; // rendered HUD_PRINTTALK messages
 	const std::vector<SimScreenFade>& ScreenFades() const { return m_Fades; }
@@ -344,7 +362,8 @@ public:
 	// simulator's own functions.
 	const enginefuncs_t& EngineTable() const { return m_EngineTable; }
 	const enginefuncs_t& OwnEngineFunctions() const { return m_OwnFuncs; }
-	const DLL_FUNCTIONS& GameTable() const { return m_Dll; }
+	// The function table as the library gave it.
+	const DLL_FUNCTIONS& GameTable() const { return m_GivenDll; }
 	const NEW_DLL_FUNCTIONS& NewGameTable() const { return m_NewDll; }
 	globalvars_t* Globals() { return m_pGlobals; }
 	void* LibraryHandle() const { return m_pLibrary; }
@@ -436,6 +455,7 @@ private:
 	void Error(const std::string& text);
 	void ErrorOnce(const std::string& text);
 	bool LoadTables();
+	bool StopOnRefusedTable(const std::string& detail);
 	void BindStandin();
 	edict_t* EdictAt(int index) const;
 	int IndexOf(const edict_t* edict) const;
@@ -447,6 +467,7 @@ private:
 	void PrepareClient(int slot, const char* name, const char* authId);
 	void DropClient(int slot);
 	void ActivateClient(int slot);
+	void EndMap();
 	void WriteNetName(int slot);
 	Client* ClientAt(int slot);
 	const Client* ClientAt(int slot) const;
@@ -469,6 +490,10 @@ private:
 	void EngMessageBegin(int dest, int type, const float* origin, edict_t* receiver);
 	void EngMessageEnd();
 	void EngWrite(const SimMsgWrite& write);
+	int EngRegUserMsg(const char* name, int size);
+	bool UserMessagePasses(const SimUserMessage& message);
+	bool ReceiverHasChannel(const SimUserMessage& message);
+	void ShowMessage(const SimUserMessage& message);
 	void EngCvarRegister(cvar_t* cvar);
 	const char* EngCvarGetString(const char* name);
 	float EngCvarGetFloat(const char* name);
@@ -499,6 +524,9 @@ private:
 	void* m_pLibrary;
 	enginefuncs_t m_EngineTable;
 	enginefuncs_t m_OwnFuncs;
+	DLL_FUNCTIONS m_GivenDll;
+	// What the engine calls: the given table, its null entries each a stub
+	// that records the crash a call of it is.
 	DLL_FUNCTIONS m_Dll;
 	NEW_DLL_FUNCTIONS m_NewDll;
 	globalvars_t m_Globals;
@@ -533,7 +561,15 @@ private:
 	std::vector<PendingAnswer> m_PendingAnswers;
 
 	bool m_bMessageOpen;
+	bool m_bMessageFaulted; // its pfnMessageBegin recorded a fault
 	SimUserMessage m_CurrentMessage;
+	struct UserMessage
+	{
+		std::string strName;
+		int iSize;            // bytes, or SIM_VARIABLE_SIZE
+	};
+	std::map<int, UserMessage> m_UserMessages; // by number; kept over map changes
+	int m_iNextUserMessage;
 
 	std::string m_strConsole;
 	std::vector<SimLogLine> m_Log;

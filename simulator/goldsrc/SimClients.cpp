@@ -201,18 +201,34 @@ bool CGoldSrcSim::EnterClient(int slot)
 	return true;
 }
 
-// A map change: the client comes back on the new map.
+// A map change: the client connects again, as on his first connection but
+// with his user id and his variables, and is put in at once if he was in
+// the game. Refused, he is dropped without the game hearing more.
 void CGoldSrcSim::ActivateClient(int slot)
 {
 	Client* client = ClientAt(slot);
+	edict_t* edict = EdictAt(slot);
+	bool wasInGame = client->bInGame;
+	client->bInGame = false;
 	char reject[128] = "";
 	char address[32];
 	snprintf(address, sizeof(address), "10.0.0.%d:27005", slot);
-	CSimGameCall call(m_pWatch);
+	bool accepted = true;
 	if (m_Dll.pfnClientConnect)
-		m_Dll.pfnClientConnect(EdictAt(slot), client->szName, address, reject);
-	if (client->bInGame && m_Dll.pfnClientPutInServer)
-		m_Dll.pfnClientPutInServer(EdictAt(slot));
+	{
+		CSimGameCall call(m_pWatch);
+		accepted = m_Dll.pfnClientConnect(edict, client->szName, address, reject) != 0;
+	}
+	if (!accepted)
+	{
+		Print(std::string("Client refused: ") + reject + "\n");
+		DropClient(slot);
+		return;
+	}
+	CallEntityExport("player", edict);
+	SyncPlayerBox(slot);
+	if (wasInGame)
+		EnterClient(slot);
 }
 
 bool CGoldSrcSim::DisconnectClient(int slot)
@@ -227,12 +243,15 @@ void CGoldSrcSim::DropClient(int slot)
 {
 	Client* client = ClientAt(slot);
 	edict_t* edict = EdictAt(slot);
-	if (m_Dll.pfnClientDisconnect)
+	// The engine tells the game only of a client it put in; a fake client
+	// counts as put in from its creation on.
+	bool spawned = client->bInGame || client->bFake;
+	if (spawned && m_Dll.pfnClientDisconnect)
 	{
 		CSimGameCall call(m_pWatch);
 		m_Dll.pfnClientDisconnect(edict);
 	}
-	else
+	else if (spawned)
 		ErrorOnce("game table has no pfnClientDisconnect");
 	client->bConnected = false;
 	client->bInGame = false;

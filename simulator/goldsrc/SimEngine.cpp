@@ -1,12 +1,18 @@
 // The engine function table: plain functions that reach the active
 // simulator. Every entry is filled; an entry the simulator does not serve
-// records an error naming its position when a library calls it.
+// records an error naming its position when a library calls it. On Windows
+// the entries handed over lie in the engine module, which calls these.
 
 #include "GoldSrcSim.h"
 #include "SimEngine.h"
+#ifdef _WIN32
+#include "SimEngineModule.h"
+#endif
 
 #include <stdarg.h>
+#include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <utility>
@@ -122,6 +128,11 @@ void CSimEngine::WriteString(const char* sz)
 void CSimEngine::WriteEntity(int v)
 {
 	SIM.EngWrite({ SimMsgWrite::ENTITY, v, 0.0f, std::string() });
+}
+
+int CSimEngine::RegUserMsg(const char* name, int size)
+{
+	return SIM.EngRegUserMsg(name, size);
 }
 
 void CSimEngine::CVarRegister(cvar_t* cvar)
@@ -269,7 +280,19 @@ void CSimEngine::ReportError(const std::string& text)
 		g_pGoldSrcSim->ErrorOnce(text);
 }
 
-void CSimEngine::FillTable(enginefuncs_t* table)
+bool CSimEngine::FillTable(enginefuncs_t* table, std::string* error)
+{
+#ifdef _WIN32
+	enginefuncs_t functions;
+	FillFunctions(&functions);
+	return SimEngineModuleEntries(functions, table, error);
+#else
+	FillFunctions(table);
+	return true;
+#endif
+}
+
+void CSimEngine::FillFunctions(enginefuncs_t* table)
 {
 	FillReserved(table, std::make_integer_sequence<int, GS_ENGINE_FUNCS_COUNT>());
 	table->pfnFindEntityByVars = FindEntityByVars;
@@ -285,6 +308,7 @@ void CSimEngine::FillTable(enginefuncs_t* table)
 	table->pfnWriteCoord = WriteCoord;
 	table->pfnWriteString = WriteString;
 	table->pfnWriteEntity = WriteEntity;
+	table->pfnRegUserMsg = RegUserMsg;
 	table->pfnCVarRegister = CVarRegister;
 	table->pfnCVarGetFloat = CVarGetFloat;
 	table->pfnCVarGetString = CVarGetString;
@@ -311,4 +335,59 @@ void CSimEngine::FillTable(enginefuncs_t* table)
 	table->pfnGetPlayerAuthId = GetPlayerAuthId;
 	table->pfnQueryClientCvarValue = QueryClientCvarValue;
 	table->pfnQueryClientCvarValue2 = QueryClientCvarValue2;
+}
+
+namespace
+{
+enum
+{
+	TAIL_TRAP_SIZE = 64,
+	TAIL_TRAP_BYTE = 0xCC, // int3
+	TAIL_LOW_ADDRESS = 0x40,
+};
+
+#ifdef _WIN32
+static_assert(SIM_ENGINE_DATA_SIZE == TAIL_TRAP_SIZE, "one size of trap bytes");
+
+// Data of the engine's module, where the bytes after a table may point.
+unsigned char* TailData()
+{
+	return SimEngineModuleData();
+}
+#else
+unsigned char* TailData()
+{
+	static unsigned char s_Data[TAIL_TRAP_SIZE];
+	memset(s_Data, TAIL_TRAP_BYTE, sizeof(s_Data));
+	return s_Data;
+}
+#endif
+
+unsigned char* TailHeap()
+{
+	static unsigned char* s_pHeap = static_cast<unsigned char*>(calloc(TAIL_TRAP_SIZE, 1));
+	if (s_pHeap)
+		memset(s_pHeap, TAIL_TRAP_BYTE, TAIL_TRAP_SIZE);
+	return s_pHeap;
+}
+} // namespace
+
+void CSimEngine::FillShortTail(enginefuncs_t* table, int first)
+{
+	static_assert(sizeof(enginefuncs_t) == GS_ENGINE_FUNCS_COUNT * sizeof(void*), "one pointer per entry");
+	unsigned char* data = TailData();
+	unsigned char* heap = TailHeap();
+	char* entries = reinterpret_cast<char*>(table);
+	for (int i = first > 0 ? first : 0; i < GS_ENGINE_FUNCS_COUNT; i++)
+	{
+		int n = i - first;
+		uintptr_t value;
+		if (n % 3 == 0 && data)
+			value = reinterpret_cast<uintptr_t>(data) + n % TAIL_TRAP_SIZE;
+		else if (n % 3 != 2 && heap)
+			value = reinterpret_cast<uintptr_t>(heap) + n % TAIL_TRAP_SIZE;
+		else
+			value = TAIL_LOW_ADDRESS + static_cast<uintptr_t>(n) * sizeof(void*);
+		memcpy(entries + i * sizeof(void*), &value, sizeof(void*));
+	}
 }

@@ -12,7 +12,16 @@ extern CGoldSrcSim* g_pGoldSrcSim; // the active simulator, set by Load
 
 struct CSimEngine
 {
-	static void FillTable(enginefuncs_t* table);
+	// The table as the engine hands it over; false with the reason in error
+	// when it cannot be made.
+	static bool FillTable(enginefuncs_t* table, std::string* error);
+	static void FillFunctions(enginefuncs_t* table);
+	// An older engine's table ends before entry first, and a library's copy
+	// of 157 entries reads on into whatever follows it: the tail is filled
+	// with pointers outside the engine's code (into the engine module's
+	// data, onto the heap, to a low address). Each points at breakpoint
+	// bytes or at nothing, so a call through one stops the process.
+	static void FillShortTail(enginefuncs_t* table, int first);
 	static void ReportError(const std::string& text);
 
 	static edict_t* FindEntityByVars(entvars_t* pev);
@@ -28,6 +37,7 @@ struct CSimEngine
 	static void WriteCoord(float v);
 	static void WriteString(const char* sz);
 	static void WriteEntity(int v);
+	static int RegUserMsg(const char* name, int size);
 	static void CVarRegister(cvar_t* cvar);
 	static float CVarGetFloat(const char* name);
 	static const char* CVarGetString(const char* name);

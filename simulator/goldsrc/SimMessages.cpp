@@ -4,6 +4,8 @@
 #include "GoldSrcSim.h"
 #include "SimEngine.h"
 
+#include <string.h>
+
 namespace
 {
 // A client localizes a text that begins with '#'.
@@ -56,19 +58,76 @@ std::string CGoldSrcSim::RenderTextMessage(const std::vector<std::string>& strin
 	return out;
 }
 
+namespace
+{
+// The bytes a write takes in the message buffer: an angle is one byte, a
+// coordinate and an entity a short, a string its text and the terminator.
+int WriteBytes(const SimMsgWrite& write)
+{
+	switch (write.eKind)
+	{
+	case SimMsgWrite::BYTE:
+	case SimMsgWrite::CHAR:
+	case SimMsgWrite::ANGLE:
+		return 1;
+	case SimMsgWrite::SHORT:
+	case SimMsgWrite::COORD:
+	case SimMsgWrite::ENTITY:
+		return 2;
+	case SimMsgWrite::LONG:
+		return 4;
+	case SimMsgWrite::STRING:
+		return static_cast<int>(write.strValue.size()) + 1;
+	}
+	return 0;
+}
+
+bool IsForOneClient(int dest)
+{
+	return dest == MSG_ONE || dest == MSG_ONE_UNRELIABLE;
+}
+} // namespace
+
+// As the engine's: one user message number per name, from 64 on; a name
+// over 11 characters, a size over 192 or a full table gets 0.
+int CGoldSrcSim::EngRegUserMsg(const char* name, int size)
+{
+	if (!name || strlen(name) > 11 || size > SIM_MAX_USER_MESSAGE_BYTES || m_iNextUserMessage > 255)
+		return 0;
+	for (const auto& entry : m_UserMessages)
+		if (entry.second.strName == name)
+			return entry.first;
+	int id = m_iNextUserMessage++;
+	m_UserMessages[id] = { name, size };
+	return id;
+}
+
+int CGoldSrcSim::UserMessageId(const char* name) const
+{
+	for (const auto& entry : m_UserMessages)
+		if (name && entry.second.strName == name)
+			return entry.first;
+	return 0;
+}
+
+// The engine stops on a receiver for a broadcast or none for one client,
+// on message type 0 and on a message begun while another is open.
 void CGoldSrcSim::EngMessageBegin(int dest, int type, const float* origin, edict_t* receiver)
 {
+	std::string what = "pfnMessageBegin for message " + std::to_string(type) + " to destination " + std::to_string(dest);
+	size_t faults = m_Errors.size();
+	if (IsForOneClient(dest) && !receiver)
+		Error(what + ": no receiver for one client");
+	else if (!IsForOneClient(dest) && receiver)
+		Error(what + ": a receiver for a broadcast");
 	if (m_bMessageOpen)
 	{
-		Error("pfnMessageBegin for message " + std::to_string(type) + " while message " + std::to_string(m_CurrentMessage.iType) + " is open");
+		Error(what + " while message " + std::to_string(m_CurrentMessage.iType) + " is open");
+		m_CurrentMessage.bSent = false;
 		m_Messages.push_back(m_CurrentMessage);
 	}
-	if (dest == MSG_ONE && !receiver)
-		Error("pfnMessageBegin: MSG_ONE without a receiver (message " + std::to_string(type) + ")");
-	// A message for one client goes into his channel, which a fake client lacks.
-	if ((dest == MSG_ONE || dest == MSG_ONE_UNRELIABLE) && receiver && IsFakeClient(IndexOf(receiver)))
-		Error("pfnMessageBegin: message " + std::to_string(type) + " for one client to fake client " +
-			std::to_string(IndexOf(receiver)) + ": SZ_GetSpace: tried to write to an uninitialized sizebuf_t");
+	if (type == 0)
+		Error(what + ": message type 0");
 	m_bMessageOpen = true;
 	m_CurrentMessage = SimUserMessage();
 	m_CurrentMessage.iFrame = m_iFrame;
@@ -76,6 +135,7 @@ void CGoldSrcSim::EngMessageBegin(int dest, int type, const float* origin, edict
 	m_CurrentMessage.iType = type;
 	m_CurrentMessage.iReceiver = receiver ? IndexOf(receiver) : 0;
 	m_CurrentMessage.bHasOrigin = origin != nullptr;
+	m_bMessageFaulted = m_Errors.size() != faults;
 }
 
 void CGoldSrcSim::EngWrite(const SimMsgWrite& write)
@@ -88,6 +148,60 @@ void CGoldSrcSim::EngWrite(const SimMsgWrite& write)
 	m_CurrentMessage.Writes.push_back(write);
 }
 
+// The engine's own message numbers pass as written. A user message must
+// exist (else it is dropped with a console line) and keep its size: its
+// registered size exactly, or at most 192 bytes when that is variable.
+bool CGoldSrcSim::UserMessagePasses(const SimUserMessage& message)
+{
+	if (message.iType < SIM_FIRST_USER_MESSAGE)
+		return true;
+	auto found = m_UserMessages.find(message.iType);
+	if (found == m_UserMessages.end())
+	{
+		Print("MessageEnd: unknown user message " + std::to_string(message.iType) + "\n");
+		return false;
+	}
+	int bytes = 0;
+	for (const SimMsgWrite& write : message.Writes)
+		bytes += WriteBytes(write);
+	const UserMessage& registered = found->second;
+	std::string what = "pfnMessageEnd: user message " + registered.strName + " (" + std::to_string(message.iType) + ") of " +
+		std::to_string(bytes) + " bytes";
+	if (registered.iSize == SIM_VARIABLE_SIZE && bytes > SIM_MAX_USER_MESSAGE_BYTES)
+	{
+		Error(what + ", more than " + std::to_string(SIM_MAX_USER_MESSAGE_BYTES));
+		return false;
+	}
+	if (registered.iSize != SIM_VARIABLE_SIZE && bytes != registered.iSize)
+	{
+		Error(what + ", registered with " + std::to_string(registered.iSize));
+		return false;
+	}
+	return true;
+}
+
+// A message for one client goes into that client's channel: a receiver
+// that is no client stops the engine, a slot without a connection has no
+// channel to write to. So does a destination the engine does not know.
+bool CGoldSrcSim::ReceiverHasChannel(const SimUserMessage& message)
+{
+	if (message.iDest < MSG_BROADCAST || message.iDest > MSG_SPEC)
+	{
+		Error("pfnMessageEnd: message " + std::to_string(message.iType) + " to destination " +
+			std::to_string(message.iDest) + ", which the engine does not know");
+		return false;
+	}
+	if (!IsForOneClient(message.iDest))
+		return true;
+	if (message.iReceiver < 1 || message.iReceiver > m_Config.iMaxClients)
+	{
+		Error("pfnMessageEnd: message " + std::to_string(message.iType) + " for one client to entity " +
+			std::to_string(message.iReceiver) + ", which is not a client");
+		return false;
+	}
+	return IsConnected(message.iReceiver);
+}
+
 void CGoldSrcSim::EngMessageEnd()
 {
 	if (!m_bMessageOpen)
@@ -96,9 +210,23 @@ void CGoldSrcSim::EngMessageEnd()
 		return;
 	}
 	m_bMessageOpen = false;
-	const SimUserMessage& message = m_CurrentMessage;
+	SimUserMessage& message = m_CurrentMessage;
+	// The engine writes nothing for a receiver the game marked a fake
+	// client, before any other check.
+	edict_t* receiver = message.iReceiver ? EdictAt(message.iReceiver) : nullptr;
+	bool fake = receiver && (receiver->v.flags & FL_FAKECLIENT);
+	size_t faults = m_Errors.size();
+	message.bSent = !fake && UserMessagePasses(message) && ReceiverHasChannel(message);
+	// The engine stopped at the begin already: one fault per message.
+	if (m_bMessageFaulted)
+		m_Errors.resize(faults);
 	m_Messages.push_back(message);
+	if (message.bSent)
+		ShowMessage(message);
+}
 
+void CGoldSrcSim::ShowMessage(const SimUserMessage& message)
+{
 	if (message.iType == GS_MSG_TEXT)
 	{
 		SimTextMessage text;

@@ -40,7 +40,6 @@ public:
 		config.iCvarAnswerDelay = options.iAnswerDelay;
 		config.bUpdatesByEntity = options.bUpdatesByEntity;
 		config.iEngineEntries = options.iEngineEntries;
-		config.bDedicated = !options.bListenServer;
 		// A bot's client is asked about too, so what the library decides for it shows.
 		config.bPackForBots = true;
 		m_Sim.SetWatch(this);

@@ -36,8 +36,7 @@ struct MatchServerOptions
 	float flFrameTime = 0.0f;
 	int iAnswerDelay = 1;
 	bool bUpdatesByEntity = false; // GoldSrc: ask entity by entity across the clients
-	int iEngineEntries = SCENARIO_ENGINE_ENTRIES; // GoldSrc: entries from this one on are null
-	bool bListenServer = false;    // GoldSrc: the engine says it is no dedicated server
+	int iEngineEntries = SCENARIO_ENGINE_ENTRIES; // GoldSrc: the engine table ends before this entry
 };
 
 // A player as the audit and the pictures see him, in world coordinates.

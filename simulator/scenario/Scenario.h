@@ -30,8 +30,8 @@ struct ScenarioServer
 	int iFrames = 1000;
 	int iAnswerDelay = 1;   // frames until a client answers a cvar query
 	std::string strMap = "vrl_scenario";
-	// GoldSrc: the engine table's entries from this one on are null, as an
-	// older engine's (directive engine_table N).
+	// GoldSrc: the engine table ends before this entry, as an older
+	// engine's (directive engine_table N).
 	int iEngineEntries = SCENARIO_ENGINE_ENTRIES;
 };
 

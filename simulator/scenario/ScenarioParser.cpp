@@ -156,7 +156,7 @@ void CScenarioParser::ParseLine(int line, const std::string& text)
 		ParseCvar(in);
 	else if (directive == "engine_table")
 	{
-		if (in.Int(&m_pScenario->Server.iEngineEntries, "the first null entry", SCENARIO_MIN_ENGINE_ENTRIES, SCENARIO_ENGINE_ENTRIES))
+		if (in.Int(&m_pScenario->Server.iEngineEntries, "the first missing entry", SCENARIO_MIN_ENGINE_ENTRIES, SCENARIO_ENGINE_ENTRIES))
 			in.End();
 	}
 	else if (directive == "box")

@@ -83,7 +83,6 @@ bool CScenarioRunner::Load()
 	options.iAnswerDelay = m_Scenario.Server.iAnswerDelay;
 	options.bUpdatesByEntity = m_Options.bUpdatesByEntity;
 	options.iEngineEntries = m_Scenario.Server.iEngineEntries;
-	options.bListenServer = m_Options.bListenServer;
 	if (!m_pServer->Load(options, this, &m_strLoadError))
 		return false;
 	// Every client answers these unless his own line says otherwise.
@@ -117,13 +116,19 @@ void CScenarioRunner::BuildBoxes()
 
 void CScenarioRunner::ChangeMap(const ScenarioAction& action)
 {
-	// The clients stay connected and enter the new map as the engine has
-	// them do; the game spawns them afresh: alive, solid, playing, on their
-	// teams. A flash ends with the map.
+	// The humans stay connected and enter the new map as the engine has
+	// them do; a bot the engine dropped with the old map is added again, as
+	// its plugin or the game adds it at a map start. The game spawns them
+	// all afresh: alive, solid, playing, on their teams. A flash ends with
+	// the map.
 	std::vector<int> teams(m_iSlots + 1, 0);
+	std::vector<bool> connected(m_iSlots + 1, false);
 	for (int slot = 1; slot <= m_iSlots; slot++)
 		if (m_pServer->IsConnected(slot))
+		{
+			connected[slot] = true;
 			teams[slot] = m_pServer->GetTeam(slot);
+		}
 	if (!m_pServer->StartMap(action.strText.c_str()))
 	{
 		Note(action.iLine, "the map " + action.strText + " did not start");
@@ -134,6 +139,13 @@ void CScenarioRunner::ChangeMap(const ScenarioAction& action)
 	for (int slot = 1; slot <= m_iSlots; slot++)
 	{
 		m_Players[slot].flFlashEnd = 0.0f;
+		if (connected[slot] && !m_pServer->IsConnected(slot))
+		{
+			// Only a client of the scenario is connected.
+			const ScenarioClient& client = m_Scenario.Clients[slot - 1];
+			if ((client.IsBot() || client.bGameBot) && !m_pServer->Join(slot, client, m_Players[slot].vecPos))
+				Note(action.iLine, client.strName + " was not added again");
+		}
 		if (!m_pServer->IsConnected(slot))
 			continue;
 		m_pServer->Respawn(slot, teams[slot], m_Players[slot].vecPos);

@@ -43,7 +43,6 @@ struct RunOptions
 	bool bAudit = true;         // the hiding audit over every wall-decided pair
 	int iAuditGrid = 3;         // sample points per axis of the target's box
 	bool bUpdatesByEntity = false; // GoldSrc: the updates asked entity by entity across the clients
-	bool bListenServer = false; // GoldSrc: the engine says it is no dedicated server
 	std::vector<PictureRequest> Pictures;
 	FILE* pProgress = nullptr;  // a line every tenth of the frames (null: none)
 };

@@ -63,7 +63,8 @@ void CScenarioRunner::PrintSummary(FILE* out) const
 		fprintf(out, "  server: Source, vorlin_src loaded by %s\n",
 			m_Options.eEngine == MATCH_SOURCE_METAMOD ? "Metamod:Source" : "the server-plugin loader");
 	if (m_Options.eEngine == MATCH_GOLDSRC && server.iEngineEntries < SCENARIO_ENGINE_ENTRIES)
-		fprintf(out, "  engine table: entries %d to %d null (an older engine)\n", server.iEngineEntries, SCENARIO_ENGINE_ENTRIES - 1);
+		fprintf(out, "  engine table: entries %d to %d are no engine code (an older engine)\n", server.iEngineEntries,
+			SCENARIO_ENGINE_ENTRIES - 1);
 	fprintf(out, "  map %s: %zu boxes (%d walls, %d rotating doors, %zu other)\n", server.strMap.c_str(),
 		m_Scenario.Boxes.size(), worldBoxes, doors, m_Scenario.Boxes.size() - worldBoxes - doors);
 	for (const ScenarioEvent& change : s.MapChanges)

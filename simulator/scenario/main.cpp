@@ -35,8 +35,6 @@ void Usage(FILE* out)
 		"                                over the answers alone that no order of asking changes\n"
 		"  --updates-by-entity           GoldSrc: ask entity by entity across the clients, not\n"
 		"                                client by client as the engine does\n"
-		"  --listen-server               GoldSrc: the engine says it is no dedicated server (a Metamod\n"
-		"                                that finds no engine module then keeps the newer entries)\n"
 		"  --shim FILE, --standin FILE, --game-dir DIR   other libraries than the built ones\n"
 		"                                (the timing: GoldSrc only)\n",
 		VRL_BUNDLED_MATCH);
@@ -130,8 +128,6 @@ int main(int argc, char** argv)
 		}
 		else if (arg == "--updates-by-entity")
 			options.bUpdatesByEntity = true;
-		else if (arg == "--listen-server")
-			options.bListenServer = true;
 #ifdef VRL_METAHOST
 		else if (arg == "--metamod")
 		{

@@ -448,6 +448,12 @@ bool CSourceSim::RunBuiltin(const CCommand& args)
 	// The stand-in's; a Metamod:Source of the server tree has its own.
 	if (name == "meta" && !RealMetamod())
 	{
+		// Loaded as a server plugin, the host answers once it is active.
+		if (!m_pHost->Active())
+		{
+			Print("You must change the map to activate Metamod:Source.\n");
+			return true;
+		}
 		std::string verb = Lower(args.Arg(1));
 		int id = atoi(args.Arg(2));
 		if (verb == "load" && args.ArgC() >= 3)
@@ -459,7 +465,13 @@ bool CSourceSim::RunBuiltin(const CCommand& args)
 		else if (verb == "unload" && args.ArgC() >= 3)
 			Print(UnloadMetamodPlugin(id) ? "Plugin " + std::to_string(id) + " unloaded\n" : "Plugin " + std::to_string(id) + " not unloaded\n");
 		else if ((verb == "pause" || verb == "unpause") && args.ArgC() >= 3)
-			PauseMetamodPlugin(id, verb == "pause");
+		{
+			bool pause = verb == "pause";
+			if (PauseMetamodPlugin(id, pause))
+				Print("Plugin " + std::to_string(id) + (pause ? " has been paused.\n" : " has been unpaused.\n"));
+			else
+				Print(std::string(pause ? "Pause" : "Unpause") + " failed: " + m_strError + "\n");
+		}
 		else if (verb == "list")
 			m_pHost->PrintList();
 		else

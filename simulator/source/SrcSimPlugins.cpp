@@ -218,6 +218,9 @@ bool CSourceSim::LoadServerPlugin(const std::string& path)
 	{
 		m_strError = "plugin: its Load failed";
 		Print("Failed to load plugin \"" + path + "\"\n");
+		// The engine drops the refused record, and dropping a record calls
+		// its Unload.
+		callbacks->Unload();
 		m_Plugins.pop_back();
 		CloseLibrary(library, "server plugin \"" + path + "\"");
 		CollectStdout();
@@ -307,5 +310,7 @@ bool CSourceSim::PauseMetamodPlugin(int id, bool pause)
 {
 	if (RealMetamod())
 		return RealMetaPause(id, pause);
-	return m_pHost && m_pHost->PausePlugin(id, pause);
+	bool done = m_pHost && m_pHost->PausePlugin(id, pause, &m_strError);
+	CollectStdout();
+	return done;
 }

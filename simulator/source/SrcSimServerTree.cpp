@@ -209,5 +209,10 @@ bool CSourceSim::RealMetaPause(int id, bool pause)
 {
 	size_t mark = ConsoleText().size();
 	ServerConsole(((pause ? "meta pause " : "meta unpause ") + std::to_string(id)).c_str());
-	return Since(ConsoleText(), mark).find(pause ? " has been paused." : " has been unpaused.") != std::string::npos;
+	std::string said = Since(ConsoleText(), mark);
+	if (said.find(pause ? " has been paused." : " has been unpaused.") != std::string::npos)
+		return true;
+	size_t at = said.find(" failed: ");
+	m_strError = at == std::string::npos ? said : said.substr(at + 9, said.find('\n', at) - at - 9);
+	return false;
 }

@@ -57,18 +57,56 @@ CSrcSmmHost::Plugin* CSrcSmmHost::Find(ISmmPlugin* object)
 	return nullptr;
 }
 
+CSrcSmmHost::Plugin* CSrcSmmHost::FindPath(const std::string& path)
+{
+	for (Plugin& plugin : m_Plugins)
+		if (plugin.strPath == path)
+			return &plugin;
+	return nullptr;
+}
+
+// As the host finds a plugin file: an absolute path as it is, else within
+// the game folder (the folder above the game library's bin/), with ".so"
+// added to a name without an extension.
+std::string CSrcSmmHost::FullPath(const std::string& path) const
+{
+	if (path.empty() || path[0] == '/')
+		return path;
+	std::string full = path;
+	size_t name = full.find_last_of('/');
+	if (full.find('.', name == std::string::npos ? 0 : name) == std::string::npos)
+		full += ".so";
+	std::string folder = m_pSim->GetConfig().strGameLibrary;
+	for (int up = 0; up < 2; up++)
+	{
+		size_t cut = folder.find_last_of('/');
+		folder = cut == std::string::npos ? std::string(".") : folder.substr(0, cut);
+	}
+	return folder + "/" + full;
+}
+
 template <typename Fn>
 void CSrcSmmHost::ForEachListener(Fn fn)
 {
 	std::vector<IMetamodListener*> listeners;
 	for (Plugin& plugin : m_Plugins)
-		if (!plugin.bPaused)
+		if (plugin.eStatus == STATUS_RUNNING)
 			listeners.insert(listeners.end(), plugin.Listeners.begin(), plugin.Listeners.end());
 	for (IMetamodListener* listener : listeners)
 		fn(listener);
 }
 
-int CSrcSmmHost::LoadPlugin(const std::string& path, std::string* error)
+bool CSrcSmmHost::Active()
+{
+	if (!m_bActive && m_pSim->GameCallCount(SRC_GAME_GAMEINIT) > 0)
+	{
+		m_bActive = true;
+		LoadPluginList();
+	}
+	return m_bActive;
+}
+
+int CSrcSmmHost::LoadPlugin(const std::string& given, std::string* error)
 {
 #ifdef VRL_HAVE_HOOKING
 	if (!m_bHookHostOk)
@@ -77,61 +115,118 @@ int CSrcSmmHost::LoadPlugin(const std::string& path, std::string* error)
 		return 0;
 	}
 #endif
-	std::string text;
-	void* library = m_pSim->OpenLibrary(path, &text);
-	if (!library)
+	const bool active = Active();
+	const std::string path = FullPath(given);
+	if (Plugin* known = FindPath(path))
 	{
-		*error = "plugin: " + text;
-		return 0;
+		if (known->eStatus != STATUS_FAILED)
+			return known->iId;
+		// A failed one is loaded afresh, under a new id.
+		m_Plugins.erase(m_Plugins.begin() + (known - m_Plugins.data()));
 	}
-	const std::string what = "Metamod:Source plugin \"" + path + "\"";
-	CreateInterfaceFn factory = reinterpret_cast<CreateInterfaceFn>(dlsym(library, "CreateInterface"));
-	ISmmPlugin* object = factory ? static_cast<ISmmPlugin*>(factory(METAMOD_PLAPI_NAME, nullptr)) : nullptr;
-	if (!object)
-	{
-		*error = "plugin: no " METAMOD_PLAPI_NAME;
-		m_pSim->CloseLibrary(library, what);
+	const int id = m_iNextId++;
+	m_Plugins.push_back(Plugin{id, path, nullptr, nullptr, STATUS_WAITING, {}, {}});
+	if (!active)
+		return id;
+	if (!Start(&m_Plugins.back(), error))
 		return 0;
-	}
-	int api = object->GetApiVersion();
-	if (api < 14 || api > METAMOD_PLAPI_VERSION)
-	{
-		*error = "plugin: API version " + std::to_string(api) + " not served";
-		m_pSim->CloseLibrary(library, what);
-		return 0;
-	}
-	int id = m_iNextId++;
-	m_Plugins.push_back(Plugin{id, path, library, object, false, {}, {}});
-	char buffer[256] = "";
-	bool late = m_pSim->IsMapRunning();
-	if (!object->Load(id, this, buffer, sizeof(buffer), late))
-	{
-		*error = std::string("plugin: ") + (buffer[0] ? buffer : "its Load failed");
-		Drop(Find(id), false);
-		return 0;
-	}
-	object->AllPluginsLoaded();
+	Find(id)->pPlugin->AllPluginsLoaded();
 	ForEachListener([&](IMetamodListener* listener) { listener->OnPluginLoad(id); });
 	return id;
 }
 
-// A plugin goes: the host withdraws its hooks, its listeners and its
-// commands, forgets it (the other plugins' listeners hear of it when told)
-// and closes its library.
-void CSrcSmmHost::Drop(Plugin* plugin, bool notify)
+bool CSrcSmmHost::Start(Plugin* plugin, std::string* error)
+{
+	std::string text;
+	plugin->eStatus = STATUS_FAILED;
+	plugin->pLibrary = m_pSim->OpenLibrary(plugin->strPath, &text);
+	if (!plugin->pLibrary)
+	{
+		*error = "plugin: " + text;
+		return false;
+	}
+	CreateInterfaceFn factory = reinterpret_cast<CreateInterfaceFn>(dlsym(plugin->pLibrary, "CreateInterface"));
+	ISmmPlugin* object = factory ? static_cast<ISmmPlugin*>(factory(METAMOD_PLAPI_NAME, nullptr)) : nullptr;
+	int api = object ? object->GetApiVersion() : 0;
+	if (!object)
+		*error = "plugin: no " METAMOD_PLAPI_NAME;
+	else if (api < 14 || api > METAMOD_PLAPI_VERSION)
+		*error = "plugin: API version " + std::to_string(api) + " not served";
+	if (!object || api < 14 || api > METAMOD_PLAPI_VERSION)
+	{
+		Withdraw(plugin);
+		return false;
+	}
+	plugin->pPlugin = object;
+	char buffer[256] = "";
+	bool late = m_pSim->IsMapRunning();
+	if (!object->Load(plugin->iId, this, buffer, sizeof(buffer), late))
+	{
+		// No Unload: the host takes back what it keeps for the plugin.
+		*error = std::string("plugin: ") + (buffer[0] ? buffer : "its Load failed");
+		Withdraw(plugin);
+		return false;
+	}
+	plugin->eStatus = STATUS_RUNNING;
+	return true;
+}
+
+void CSrcSmmHost::Withdraw(Plugin* plugin)
 {
 #ifdef VRL_HAVE_HOOKING
 	m_HookHost.UnloadPlugin(plugin->iId);
 #endif
 	for (ConCommandBase* command : plugin->Commands)
 		m_pSim->m_pCvar->UnregisterConCommand(command);
-	const int id = plugin->iId;
+	plugin->Commands.clear();
+	plugin->Listeners.clear();
 	void* library = plugin->pLibrary;
-	const std::string what = "Metamod:Source plugin \"" + plugin->strPath + "\"";
+	plugin->pLibrary = nullptr;
+	plugin->pPlugin = nullptr;
+	if (library)
+		m_pSim->CloseLibrary(library, "Metamod:Source plugin \"" + plugin->strPath + "\"");
+}
+
+// A plugin goes: the host withdraws what it keeps for it, forgets it and
+// tells the other plugins' listeners when asked to.
+void CSrcSmmHost::Drop(Plugin* plugin, bool notify)
+{
+	const int id = plugin->iId;
+	Withdraw(plugin);
 	m_Plugins.erase(m_Plugins.begin() + (plugin - m_Plugins.data()));
 	if (notify)
 		ForEachListener([&](IMetamodListener* listener) { listener->OnPluginUnload(id); });
-	m_pSim->CloseLibrary(library, what);
+}
+
+// Plugins asked for before the host was active, and the listed plugin when
+// it failed.
+void CSrcSmmHost::LoadPluginList()
+{
+	const SrcSimConfig& config = m_pSim->GetConfig();
+	const std::string listed = config.eLoader == SRC_LOADER_MMS ? FullPath(config.strPlugin) : std::string();
+	std::vector<std::string> paths;
+	for (const Plugin& plugin : m_Plugins)
+		if (plugin.eStatus == STATUS_WAITING || (plugin.eStatus == STATUS_FAILED && plugin.strPath == listed))
+			paths.push_back(plugin.strPath);
+	for (const std::string& path : paths)
+	{
+		std::string error;
+		Plugin* plugin = FindPath(path);
+		if (plugin->eStatus == STATUS_FAILED)
+		{
+			m_Plugins.erase(m_Plugins.begin() + (plugin - m_Plugins.data()));
+			m_Plugins.push_back(Plugin{m_iNextId++, path, nullptr, nullptr, STATUS_WAITING, {}, {}});
+			plugin = &m_Plugins.back();
+		}
+		const int id = plugin->iId;
+		if (!Start(plugin, &error))
+		{
+			LogMsg(nullptr, "Failed to load plugin %s.  %s", path.c_str(), error.c_str());
+			continue;
+		}
+		Find(id)->pPlugin->AllPluginsLoaded();
+		ForEachListener([&](IMetamodListener* listener) { listener->OnPluginLoad(id); });
+	}
 }
 
 bool CSrcSmmHost::UnloadPlugin(int id)
@@ -139,27 +234,43 @@ bool CSrcSmmHost::UnloadPlugin(int id)
 	Plugin* plugin = Find(id);
 	if (!plugin)
 		return false;
-	char buffer[256] = "";
-	if (!plugin->pPlugin->Unload(buffer, sizeof(buffer)))
+	if (plugin->pPlugin)
 	{
-		m_pSim->Print("Plugin " + std::to_string(id) + " refused to unload: " + buffer + "\n");
-		return false;
+		char buffer[256] = "";
+		if (!plugin->pPlugin->Unload(buffer, sizeof(buffer)))
+		{
+			m_pSim->Print("Plugin " + std::to_string(id) + " refused to unload: " + buffer + "\n");
+			return false;
+		}
+		m_pSim->CheckUnloaded(plugin->pLibrary, "Metamod:Source plugin \"" + plugin->strPath + "\"");
 	}
-	m_pSim->CheckUnloaded(plugin->pLibrary, "Metamod:Source plugin \"" + plugin->strPath + "\"");
 	Drop(plugin, true);
 	return true;
 }
 
-bool CSrcSmmHost::PausePlugin(int id, bool pause)
+// The plugin is asked first; the host pauses its hooks once it agrees, and
+// lets them run again after its Unpause.
+bool CSrcSmmHost::PausePlugin(int id, bool pause, std::string* error)
 {
 	Plugin* plugin = Find(id);
-	if (!plugin || plugin->bPaused == pause)
+	if (!plugin)
+	{
+		*error = "Plugin id not found";
 		return false;
+	}
+	if (plugin->eStatus != (pause ? STATUS_RUNNING : STATUS_PAUSED))
+	{
+		*error = pause ? "Plugin cannot be paused" : "Plugin cannot be unpaused";
+		return false;
+	}
 	char buffer[256] = "";
 	bool done = pause ? plugin->pPlugin->Pause(buffer, sizeof(buffer)) : plugin->pPlugin->Unpause(buffer, sizeof(buffer));
 	if (!done)
+	{
+		*error = buffer;
 		return false;
-	plugin->bPaused = pause;
+	}
+	plugin->eStatus = pause ? STATUS_PAUSED : STATUS_RUNNING;
 #ifdef VRL_HAVE_HOOKING
 	m_HookHost.PausePlugin(id, pause);
 #endif
@@ -177,22 +288,35 @@ void CSrcSmmHost::UnloadAll()
 void CSrcSmmHost::PrintList()
 {
 	for (const Plugin& plugin : m_Plugins)
-		m_pSim->Print("[" + std::to_string(plugin.iId) + "] " + plugin.pPlugin->GetName() + " " +
-			plugin.pPlugin->GetVersion() + (plugin.bPaused ? " (paused)" : "") + "\n");
+	{
+		std::string line = "[" + std::to_string(plugin.iId) + "] ";
+		if (plugin.pPlugin)
+			line += std::string(plugin.pPlugin->GetName()) + " " + plugin.pPlugin->GetVersion() +
+				(plugin.eStatus == STATUS_PAUSED ? " (paused)" : "");
+		else
+			line += (plugin.eStatus == STATUS_FAILED ? "<FAILED> " : "<WAITING> ") + plugin.strPath;
+		m_pSim->Print(line + "\n");
+	}
 }
 
 void CSrcSmmHost::OnLevelInit(const char* mapName)
 {
+	Active();
 	ForEachListener([&](IMetamodListener* listener) { listener->OnLevelInit(mapName, "", "", "", false, false); });
 }
 
+// A map end activates the host; it loads its list before its plugins hear
+// of the map end.
 void CSrcSmmHost::OnLevelShutdown()
 {
+	m_bActive = true;
+	LoadPluginList();
 	ForEachListener([](IMetamodListener* listener) { listener->OnLevelShutdown(); });
 }
 
 bool CSrcSmmHost::TakePendingListen()
 {
+	Active();
 	bool pending = m_bPendingListen;
 	m_bPendingListen = false;
 	return pending;

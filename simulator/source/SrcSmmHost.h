@@ -7,6 +7,14 @@
 // listening), and when a plugin goes withdraws what the host keeps for it:
 // its hooks, its listeners and the commands it registered through the host.
 // The hooking host it offers is ours or a real one (SrcHookHost.h).
+//
+// As the real host loaded as a server plugin: it is active (answers "meta"
+// and loads its plugin list) once the game's GameInit has run or a map has
+// ended; a load asked for before that waits for it. Relative paths are
+// taken from the game folder. A refused load calls no Unload; the plugin's
+// hooks and commands go, and it stays listed as failed; one its plugin list
+// names is tried again at each map end. The plugin list is the configured
+// plugin when its loader is this host.
 
 #include "SourceSim.h"
 
@@ -53,12 +61,15 @@ public:
 	explicit CSrcSmmHost(CSourceSim* sim);
 	virtual ~CSrcSmmHost();
 
-	// The plugin id, 0 with error set.
+	// The plugin id, 0 with error set; a path already running gives its id.
 	int LoadPlugin(const std::string& path, std::string* error);
 	bool UnloadPlugin(int id);
-	bool PausePlugin(int id, bool pause);
+	// False with error when the plugin is not running (paused) or refuses.
+	bool PausePlugin(int id, bool pause, std::string* error);
 	void UnloadAll();
 	void PrintList();
+	// "meta" answers only once the host is active.
+	bool Active();
 	void OnLevelInit(const char* mapName);
 	void OnLevelShutdown();
 	// Listening: asked for by a plugin, started at the next frame.
@@ -100,26 +111,44 @@ public:
 	size_t FormatArgs(char* buffer, size_t maxlength, const char* fmt, va_list ap) override;
 
 private:
+	enum Status
+	{
+		STATUS_WAITING, // asked for before the host was active
+		STATUS_FAILED,  // refused or not loadable; the library is closed
+		STATUS_RUNNING,
+		STATUS_PAUSED,
+	};
+
 	struct Plugin
 	{
 		int iId;
 		std::string strPath;
 		void* pLibrary;
 		SourceMM::ISmmPlugin* pPlugin;
-		bool bPaused;
+		Status eStatus;
 		std::vector<ConCommandBase*> Commands;
 		std::vector<SourceMM::IMetamodListener*> Listeners;
 	};
 
 	Plugin* Find(int id);
 	Plugin* Find(SourceMM::ISmmPlugin* plugin);
+	Plugin* FindPath(const std::string& path);
+	std::string FullPath(const std::string& path) const;
+	// Opens the library and calls Load; the plugin is running, or failed
+	// with its library closed and error set.
+	bool Start(Plugin* plugin, std::string* error);
+	// What the host keeps for the plugin goes (its hooks, listeners and
+	// commands) and its library is closed.
+	void Withdraw(Plugin* plugin);
 	void Drop(Plugin* plugin, bool notify);
+	void LoadPluginList();
 	template <typename Fn>
 	void ForEachListener(Fn fn);
 
 	CSourceSim* m_pSim;
 	std::vector<Plugin> m_Plugins;
 	int m_iNextId;
+	bool m_bActive = false;
 	bool m_bListening;
 	bool m_bPendingListen;
 	CSrcHostVsp m_Vsp;

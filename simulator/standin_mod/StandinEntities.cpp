@@ -40,9 +40,11 @@ GS_EXPORT void player(entvars_t* pev)
 	memcpy(data + GS_TEAM_OFFSET, &team, sizeof(team));
 }
 
+// The world's precache is where a game registers its user messages.
 GS_EXPORT void worldspawn(entvars_t* pev)
 {
 	RecordEntity("worldspawn", pev);
+	StandinRegisterMessages();
 }
 
 GS_EXPORT void weapon_knife(entvars_t* pev)

@@ -17,6 +17,10 @@ float StandinTime();
 void StandinRecord(int kind, int entry, int edict, int other, int arg, const char* text1, const char* text2);
 void StandinClearLog();
 
+// The game's user messages, given to pfnRegUserMsg (again at each map
+// start, as a game does: the engine keeps the numbers).
+void StandinRegisterMessages();
+
 // The player entity's export: the player's private data.
 GS_EXPORT void player(entvars_t* pev);
 

@@ -20,9 +20,8 @@ function(play label)
 endfunction()
 
 play(ours --metamod)
-# The simulator is no engine module Metamod-P knows by name: said to be a
-# listen server, Metamod-P keeps the engine's newer entries for its plugins.
-play(metamodp --listen-server --shim "${HOST}" --game-dir "${GAMEDIR}")
+# A dedicated server: Metamod-P finds the engine's entries in swds.dll.
+play(metamodp --shim "${HOST}" --game-dir "${GAMEDIR}")
 if(NOT result_ours STREQUAL result_metamodp)
 	message(FATAL_ERROR "the hosts decide differently:\n  our host:  ${result_ours}\n  Metamod-P: ${result_metamodp}")
 endif()

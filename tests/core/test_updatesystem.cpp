@@ -245,12 +245,14 @@ protected:
 
 	CUpdateSystem& Update() { return *m_pUpdate; }
 
-	void StartHost(EHostMode mode, const std::string& reply)
+	void StartHost(EHostMode mode, const std::string& reply) { StartHostFor(Update(), mode, reply); }
+
+	void StartHostFor(CUpdateSystem& module, EHostMode mode, const std::string& reply)
 	{
 		m_pHost.reset(new CTestHost(mode, reply));
 		ASSERT_TRUE(m_pHost->m_bOk) << "no loopback listener for the test host";
-		Update().SetUpdateHost("127.0.0.1", HOST_NAME, m_pHost->m_iPort);
-		Update().SetEnabled(true);
+		module.SetUpdateHost("127.0.0.1", HOST_NAME, m_pHost->m_iPort);
+		module.SetEnabled(true);
 	}
 
 	int Announcements()
@@ -411,39 +413,42 @@ TEST_F(UpdateSystemTest, AnnouncesEvery600SecondsAndRechecksAfter1800)
 	EXPECT_EQ(m_pHost->m_Requests[1], REQUEST);
 }
 
-// The clock starts again with every map: a time set on an earlier map's
-// clock is not waited for.
+// The clock starts again with every map: at the new map's first frame the
+// dispatcher has the module forget the times it set on the earlier clock.
 TEST_F(UpdateSystemTest, TimersOfAnEarlierMapAreNotWaitedFor)
 {
-	StartHost(HOST_REPLY, ReplyWithBody("1729\n"));
+	StartCore(8);
+	CUpdateSystem& module = Core().m_UpdateSystem;
+	StartHostFor(module, HOST_REPLY, ReplyWithBody("1729\n"));
 	Server().m_flTime = 5000.0f;
-	ASSERT_TRUE(DriveUntilReceived(Update()));
+	Frame();
+	ASSERT_TRUE(DriveUntilReceived(module));
 	EXPECT_EQ(Announcements(), 1);
 
 	Server().m_flTime = 1.0f;
-	Step(Update());
+	Frame();
+	Step(module);
 	EXPECT_EQ(Announcements(), 2);
-	ASSERT_TRUE(Drive(Update(), [&] { return m_pHost->m_Requests.size() == 2; }));
+	ASSERT_TRUE(Drive(module, [&] { return m_pHost->m_Requests.size() == 2; }));
 	EXPECT_EQ(m_pHost->m_Requests[1], REQUEST);
-	ASSERT_TRUE(DriveUntilReceived(Update()));
+	ASSERT_TRUE(DriveUntilReceived(module));
 
 	// A silent host met before the map change is given up at once.
 	m_pHost->m_bHold = true;
 	Server().m_flTime = 5000.0f;
-	ASSERT_TRUE(Drive(Update(), [&] { return Update().m_bSent && m_pHost->m_Requests.size() == 3; }));
+	Frame();
+	ASSERT_TRUE(Drive(module, [&] { return module.m_bSent && m_pHost->m_Requests.size() == 3; }));
 	Server().m_flTime = 1.0f;
-	Step(Update());
-	EXPECT_TRUE(Update().m_bClosed);
+	Frame();
+	Step(module);
+	EXPECT_TRUE(module.m_bClosed);
 }
 
 TEST_F(UpdateSystemTest, ShowheadrevReportsTheRevisionTheModuleRead)
 {
 	StartCore(8);
 	CUpdateSystem& module = Core().m_UpdateSystem;
-	m_pHost.reset(new CTestHost(HOST_REPLY, ReplyWithBody("1729\n")));
-	ASSERT_TRUE(m_pHost->m_bOk);
-	module.SetUpdateHost("127.0.0.1", HOST_NAME, m_pHost->m_iPort);
-	module.SetEnabled(true);
+	StartHostFor(module, HOST_REPLY, ReplyWithBody("1729\n"));
 	ASSERT_TRUE(DriveUntilReceived(module));
 
 	Server().m_Console.clear();

@@ -129,7 +129,7 @@ TEST_F(ShimTest, APlayerPutInServerAgainOnTheSameMapIsNoLongerFlashed)
 struct ShortTableCase
 {
 	const char* pszName;
-	int iEntries;       // entries from this one on are null
+	int iEntries;       // the engine's table ends before this entry
 	bool bAuthIds;
 };
 
@@ -137,9 +137,10 @@ class ShimShortTableTest : public ShimTest, public ::testing::WithParamInterface
 {
 };
 
-// Metamod-P hands its plugins a table null from entry 143 on when it takes
-// the engine for an old one; an engine may also lack only the query.
-TEST_P(ShimShortTableTest, NoNullEntryIsCalledAndWhatNeedsOneStaysOffAndSaysSoOnce)
+// An older engine's table ends before entry 143, or lacks only the query:
+// the entries past its end hold whatever follows it, none of it the
+// engine's code (each a trap when called), and are taken for absent.
+TEST_P(ShimShortTableTest, NoEntryPastTheTableIsCalledAndWhatNeedsOneStaysOffAndSaysSoOnce)
 {
 	const ShortTableCase& c = GetParam();
 	SimConfig config = DefaultConfig();
@@ -156,8 +157,16 @@ TEST_P(ShimShortTableTest, NoNullEntryIsCalledAndWhatNeedsOneStaysOffAndSaysSoOn
 	m_Sim.SetOrigin(counter, 500.0f, 0.0f, 0.0f);
 	m_Sim.SetOrigin(bot, 500.0f, 100.0f, 0.0f);
 	m_Sim.RunFrames(500);
+	// The map change drops the bot, whose plugin adds him again; the humans
+	// choose their teams again.
 	ASSERT_TRUE(m_Sim.StartMap("de_old2"));
+	EXPECT_FALSE(m_Sim.IsConnected(bot));
 	BuildWall(m_Sim);
+	ASSERT_TRUE(m_Sim.SetTeam(terrorist, TEAM_T));
+	ASSERT_TRUE(m_Sim.SetTeam(counter, TEAM_CT));
+	ASSERT_EQ(m_Sim.ConnectClient("bot", "BOT", bot), bot);
+	ASSERT_TRUE(m_Sim.SetTeam(bot, TEAM_CT));
+	m_Sim.SetOrigin(bot, 500.0f, 100.0f, 0.0f);
 	m_Sim.RunFrames(500);
 
 	EXPECT_TRUE(m_Sim.CvarQueries().empty());

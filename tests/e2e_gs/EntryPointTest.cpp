@@ -198,9 +198,10 @@ TEST_F(ShimTest, EngineTableCarriesTheMessageHooks)
 		EXPECT_EQ(reinterpret_cast<void**>(&table)[entry], reinterpret_cast<void* const*>(&m_Sim.EngineTable())[entry]);
 }
 
-// The library search: the first of the known names wins, the shim never
-// takes itself, and a missing library or entry point is named in the log
-// while the server goes on.
+// The library search: the first of the known names wins, each name in
+// today's form before the older one, the shim never takes itself, a missing
+// entry point is named in the log while the server goes on, and without a
+// library the engine gets no table and stops with its own error.
 TEST_F(ShimTest, SearchTakesTheFirstKnownName)
 {
 	Load(DefaultConfig());
@@ -222,6 +223,107 @@ TEST_F(ShimTest, SearchPassesOverTheShimItself)
 	EXPECT_STREQ(m_Sim.StandinName(), "mp");
 	EXPECT_EQ(CountGameCalls(STANDIN_KIND_DLL, GS_DLL_POS(pfnGameInit)), 1);
 }
+
+struct SearchCase
+{
+	const char* pszName;
+	const char* pszGameDir;
+	const char* pszTaken; // the file the game's start must come from
+};
+
+void PrintTo(const SearchCase& c, std::ostream* os)
+{
+	*os << c.pszName;
+}
+
+class ShimSearchTest : public ShimTest, public ::testing::WithParamInterface<SearchCase>
+{
+};
+
+TEST_P(ShimSearchTest, TakesTheFirstNameInItsFirstForm)
+{
+	const SearchCase& c = GetParam();
+	SimConfig config = DefaultConfig();
+	config.strGameDir = c.pszGameDir;
+	config.strStandinLibrary = c.pszTaken;
+	Load(config);
+	EXPECT_EQ(FileOf(reinterpret_cast<void*>(m_Sim.GameTable().pfnGameInit)), RealPath(c.pszTaken));
+	EXPECT_EQ(CountGameCalls(STANDIN_KIND_DLL, GS_DLL_POS(pfnGameInit)), 1);
+	EXPECT_TRUE(m_Sim.LogLines().empty());
+	ASSERT_TRUE(m_Sim.StartMap("de_e2e"));
+	int a = Join("a");
+	m_Sim.RunFrames(5);
+	EXPECT_EQ(CountGameCalls(STANDIN_KIND_DLL, GS_DLL_POS(pfnClientPutInServer), a), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Game, ShimSearchTest,
+	::testing::Values(
+		// A current server: the library has no "_i386".
+		SearchCase{ "TodaysName", VRL_CURRENT_GAMEDIR, VRL_CURRENT_GAMEDIR "/dlls/cs" VRL_GS_CURRENT_SUFFIX }
+#ifndef _WIN32
+		,
+		SearchCase{ "TodaysFormFirst", VRL_BOTH_FORMS_GAMEDIR, VRL_BOTH_FORMS_GAMEDIR "/dlls/cs.so" },
+		SearchCase{ "NameOrderBeforeForm", VRL_NAME_ORDER_GAMEDIR, VRL_NAME_ORDER_GAMEDIR "/dlls/cs_i386.so" }
+#endif
+		),
+	[](const ::testing::TestParamInfo<SearchCase>& p) { return std::string(p.param.pszName); });
+
+// No game table to hand over, for want of a library or of its table: the
+// console and the log say why, every getter refuses, and the engine stops
+// with its own error before it calls any entry of a game table.
+struct NoTableCase
+{
+	const char* pszName;
+	const char* pszGameDir;
+	bool bApi2;
+	std::vector<std::string> Log;
+	std::vector<std::string> Console;
+};
+
+void PrintTo(const NoTableCase& c, std::ostream* os)
+{
+	*os << c.pszName;
+}
+
+class ShimNoTableTest : public ShimTest, public ::testing::WithParamInterface<NoTableCase>
+{
+};
+
+#define VRL_E2E_NO_LIBRARY_LINE \
+	"[VRL] no game library found in " VRL_EMPTY_GAMEDIR "/dlls (tried " VRL_GS_FORMS " for the 64 known names)\n"
+#define VRL_E2E_STOP_LINE "[VRL] the engine gets no game table and stops\n"
+
+TEST_P(ShimNoTableTest, TheEngineStopsWithItsOwnError)
+{
+	const NoTableCase& c = GetParam();
+	SimConfig config = DefaultConfig();
+	config.strGameDir = c.pszGameDir;
+	config.strStandinLibrary.clear();
+	config.bUseEntityAPI2 = c.bApi2;
+	ASSERT_FALSE(m_Sim.Load(config));
+	EXPECT_NE(m_Sim.GetError().find("the engine stopped with its own error: GetEntityAPI"), std::string::npos)
+		<< m_Sim.GetError();
+	std::vector<std::string> log;
+	for (const SimLogLine& line : m_Sim.LogLines())
+		log.push_back(line.strText);
+	EXPECT_EQ(log, c.Log);
+	for (const std::string& line : c.Console)
+		EXPECT_EQ(CountConsole(line), 1) << m_Sim.ConsoleText();
+	EXPECT_EQ(CountConsole("Game DLL version mismatch"), 1) << m_Sim.ConsoleText();
+	EXPECT_TRUE(m_Sim.NewGameTable().pfnCvarValue2 == nullptr);
+	// The fixture's end: no entry of a game table was called.
+}
+
+INSTANTIATE_TEST_SUITE_P(Game, ShimNoTableTest,
+	::testing::Values(
+		NoTableCase{ "NoLibrary", VRL_EMPTY_GAMEDIR, true, { VRL_E2E_NO_LIBRARY_LINE, VRL_E2E_STOP_LINE },
+			{ VRL_E2E_NO_LIBRARY_LINE, VRL_E2E_STOP_LINE } },
+		NoTableCase{ "NoLibraryAskedByGetEntityAPI", VRL_EMPTY_GAMEDIR, false,
+			{ VRL_E2E_NO_LIBRARY_LINE, VRL_E2E_STOP_LINE }, { VRL_E2E_NO_LIBRARY_LINE, VRL_E2E_STOP_LINE } },
+		NoTableCase{ "NoFunctionTable", VRL_TABLELESS_GAMEDIR, true,
+			{ "[VRL] game library lacks GetNewDLLFunctions\n", "[VRL] game library lacks GetEntityAPI\n", VRL_E2E_STOP_LINE },
+			{ VRL_E2E_STOP_LINE } }),
+	[](const ::testing::TestParamInfo<NoTableCase>& p) { return std::string(p.param.pszName); });
 
 struct MissingCase
 {
@@ -266,7 +368,10 @@ TEST_P(ShimMissingTest, IsLoggedAndTheServerRuns)
 	m_Sim.ClientCommand(a, "vorlin version");
 	m_Sim.ClientCommand(a, "say hello");
 	EXPECT_TRUE(ClientWasPrinted(a, "version 1.4.1.2b (rev1728) (STANDALONE)"));
-	EXPECT_EQ(CountChatLines("[Vorlin] a uses \"gl_picmip 5\""), 1);
+	// No game registered the text message: the engine drops the
+	// announcement with a console line.
+	EXPECT_EQ(CountChatLines("[Vorlin] a uses \"gl_picmip 5\""), 0);
+	EXPECT_TRUE(m_Sim.ConsoleContains("unknown user message 77"));
 	EXPECT_TRUE(m_Sim.DisconnectClient(b));
 	EXPECT_TRUE(m_Sim.StartMap("de_e2e2"));
 	m_Sim.RunFrames(2);
@@ -274,8 +379,6 @@ TEST_P(ShimMissingTest, IsLoggedAndTheServerRuns)
 
 INSTANTIATE_TEST_SUITE_P(Game, ShimMissingTest,
 	::testing::Values(
-		MissingCase{ "NoLibrary", VRL_EMPTY_GAMEDIR,
-			{ "[VRL] no game library found in " VRL_EMPTY_GAMEDIR "/dlls\n" } },
 		MissingCase{ "NoEntryPoints", VRL_PARTIAL_GAMEDIR,
 			{ "[VRL] game library lacks GiveFnptrsToDll\n", "[VRL] game library lacks GetNewDLLFunctions\n" } }),
 	[](const ::testing::TestParamInfo<MissingCase>& p) { return std::string(p.param.pszName); });

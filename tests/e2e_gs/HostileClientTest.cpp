@@ -125,6 +125,24 @@ TEST_F(ShimTest, ForgedChatLinesBecomeOneLine)
 			EXPECT_FALSE(HasControlCharacter(text)) << text;
 }
 
+// The longest name and answer a client can give still make a text message
+// within the engine's 192 bytes: the engine would stop on a longer one.
+TEST_F(ShimTest, TheLongestAnnouncementFitsTheEnginesMessageLimit)
+{
+	LoadAndStart();
+	int a = Join(std::string(63, 'n').c_str());
+	m_Sim.SetClientCvar(a, "gl_monolights", ("1" + std::string(400, 'v')).c_str());
+	m_Sim.RunFrames(100);
+	ASSERT_EQ(m_Sim.ChatLines().size(), 1u);
+	int bytes = 0;
+	for (const SimUserMessage& message : m_Sim.UserMessages())
+		if (message.iType == GS_MSG_TEXT)
+			for (const SimMsgWrite& write : message.Writes)
+				bytes += write.eKind == SimMsgWrite::STRING ? static_cast<int>(write.strValue.size()) + 1 : 1;
+	EXPECT_GT(bytes, 100);
+	EXPECT_LE(bytes, SIM_MAX_USER_MESSAGE_BYTES);
+}
+
 // With kicks as the action the reason holds no control character either,
 // and the one kick command stays one line.
 TEST_F(ShimTest, ForgedAnswerKicksWithOneCleanLine)

@@ -73,11 +73,27 @@ TEST_F(ShimMapChangeTest, EveryCheckRunsOnEveryMap)
 			ASSERT_TRUE(m_Sim.StartMap(("de_map" + std::to_string(map)).c_str()));
 			ASSERT_FLOAT_EQ(m_Sim.GetTime(), 1.0f);
 			BuildWall(m_Sim);
+			// Everybody chooses his team again on the new map.
+			ASSERT_TRUE(m_Sim.SetTeam(wanda, TEAM_T));
+			ASSERT_TRUE(m_Sim.SetTeam(eddie, TEAM_CT));
+			ASSERT_TRUE(m_Sim.SetTeam(mono, TEAM_T));
 		}
+		ASSERT_TRUE(m_Sim.Errors().empty()) << m_Sim.Errors()[0];
 		m_Sim.ClearRecords();
 		// A newcomer takes the slot the last one left.
 		int guest = Join(("Guest" + std::to_string(map)).c_str(), map % 2 ? TEAM_T : TEAM_CT);
 		m_Sim.SetOrigin(guest, -300.0f, 300.0f, 0.0f);
+		// The bots of the last map are gone; a bot plugin and the game add
+		// theirs again, and a flash in range fades them too.
+		for (int slot = 1; slot <= m_Sim.GetConfig().iMaxClients; slot++)
+			ASSERT_FALSE(m_Sim.IsFakeClient(slot)) << "slot " << slot;
+		int bots[] = { m_Sim.ConnectClient("Tabby", "BOT"), m_Sim.AddGameBot("Gamey") };
+		for (int bot : bots)
+		{
+			ASSERT_GT(bot, 0);
+			m_Sim.SetTeam(bot, TEAM_CT);
+			m_Sim.SetOrigin(bot, 0.0f, -100.0f, 0.0f);
+		}
 
 		for (int frame = 1; frame <= MAP_FRAMES; frame++)
 		{
@@ -90,7 +106,8 @@ TEST_F(ShimMapChangeTest, EveryCheckRunsOnEveryMap)
 			}
 			if (frame == FLASH_AT)
 			{
-				ASSERT_TRUE(m_Sim.Flash(wanda, GS_SCREENFADE_UNITS, 10 * GS_SCREENFADE_UNITS, 255));
+				for (int flashed : { wanda, bots[0], bots[1] })
+					ASSERT_TRUE(m_Sim.Flash(flashed, GS_SCREENFADE_UNITS, 10 * GS_SCREENFADE_UNITS, 255));
 			}
 			m_Sim.RunFrame();
 			// The wall hides, whatever the map.

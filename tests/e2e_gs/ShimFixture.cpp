@@ -28,12 +28,6 @@ SimConfig ShimTest::DefaultConfig()
 	// The host finds the stand-in and the plugin through the game directory.
 	config.strGameLibrary = VRL_METAHOST;
 	config.strGameDir = VRL_MM_GAMEDIR;
-#ifdef VRL_E2E_METAMOD_P
-	// Metamod-P knows the engine by its module's name, which the simulator
-	// does not have: said to be a dedicated server, it would take it for an
-	// old engine and give its plugins no entries from 143 on.
-	config.bDedicated = false;
-#endif
 #else
 	config.strGameLibrary = VRL_GS_SHIM;
 	config.strGameDir = VRL_STANDIN_GAMEDIR;

@@ -8,6 +8,7 @@
 #include "ShimFixture.h"
 
 #include "DynLib.h"
+#include "Version.h"
 
 #include <windows.h>
 #include <string.h>
@@ -62,9 +63,13 @@ class MetaHostTest : public ShimTest
 {
 protected:
 	// Two players on either side of the wall, each hidden from the other.
+	// Enemies on the two sides of the wall; the teams are chosen again on
+	// every map, as the game has players do.
 	void PlaceBehindWall(int viewer, int target)
 	{
 		BuildWall(m_Sim);
+		m_Sim.SetTeam(viewer, TEAM_T);
+		m_Sim.SetTeam(target, TEAM_CT);
 		m_Sim.SetOrigin(viewer, 0.0f, 0.0f, 0.0f);
 		m_Sim.SetOrigin(target, 500.0f, 0.0f, 0.0f);
 		m_Sim.RunFrames(SWEEP_FRAMES);
@@ -92,11 +97,12 @@ protected:
 		return text;
 	}
 
-	int QueriesOf(int slot) const
+	// The queries to a slot, but those for the variable named by except.
+	int QueriesOf(int slot, const char* except = "") const
 	{
 		int count = 0;
 		for (const SimCvarQuery& query : m_Sim.CvarQueries())
-			if (query.iSlot == slot)
+			if (query.iSlot == slot && query.strName != except)
 				count++;
 		return count;
 	}
@@ -292,14 +298,34 @@ TEST_F(MetaHostTest, PausedPluginIsCalledAgainWhenUnpausedOrAtTheMapEnd)
 }
 
 #ifdef VRL_E2E_METAMOD_P
-// A dedicated server whose engine module Metamod-P does not find is an old
-// engine to it: it hands its plugins a table null from entry 143 on. The
-// plugin calls none of them, keeps the wall check, and says once which
-// checks stay off.
-TEST_F(MetaHostTest, OnADedicatedServerMetamodPGivesNoEntriesFrom143)
+// On a dedicated server Metamod-P finds the engine's module, swds.dll, and
+// keeps the newer entries that lie in its code: the plugin asks a player's
+// cvars (entry 156) and knows a relay by his auth id (entry 143), whose
+// cvars it does not check.
+TEST_F(MetaHostTest, OnADedicatedServerMetamodPKeepsTheEntriesOfTheEngineModule)
 {
 	SimConfig config = DefaultConfig();
 	config.bDedicated = true;
+	Load(config);
+	ASSERT_TRUE(m_Sim.StartMap("de_e2e"));
+	int player = Join("player", TEAM_T);
+	int relay = m_Sim.ConnectClient("relay", "HLTV");
+	ASSERT_GT(relay, 0);
+	ASSERT_TRUE(m_Sim.SetTeam(relay, TEAM_CT));
+	m_Sim.RunFrames(200);
+	// The cvar check's queries; the interpolation query goes to relays too.
+	EXPECT_GT(QueriesOf(player, VRL_INTERP_CVAR), 0);
+	EXPECT_EQ(QueriesOf(relay, VRL_INTERP_CVAR), 0);
+	EXPECT_FALSE(m_Sim.ConsoleContains("(too old)")) << m_Sim.ConsoleText();
+}
+
+// An older engine's table ends before entry 143: Metamod-P gives its
+// plugins none of the newer entries. The plugin calls no null entry, keeps
+// the wall check, and says once which checks stay off.
+TEST_F(MetaHostTest, AnEngineTableEndingBefore143GivesThePluginNoNewerEntries)
+{
+	SimConfig config = DefaultConfig();
+	config.iEngineEntries = 143;
 	Load(config);
 	ASSERT_TRUE(m_Sim.StartMap("de_e2e"));
 	int viewer = Join("viewer", TEAM_T);

@@ -70,8 +70,6 @@ TEST_P(SrcTraceTest, ClassNamesDecideWithoutRegardToCase)
 	}
 }
 
-// The player form starts at the eye's x and z and the origin's y, and
-// passes through the viewer's own entity.
 // The box the wall check tests around a still target: 1.9 times the width
 // of his collision box, from his feet to 1.2 times its top. Behind a wall,
 // every corner is traced to from the predicted and the current eye, which
@@ -119,6 +117,8 @@ TEST_P(SrcTraceTest, StillTargetsBoxCorners)
 	EXPECT_FLOAT_EQ(ends[16].y, 0.0f);
 }
 
+// The player form starts at the eye's x and z and the origin's y, and
+// passes through the viewer's own entity.
 TEST_P(SrcTraceTest, PlayerFormStartPoint)
 {
 	LoadAndStart();

@@ -214,9 +214,11 @@ TEST_F(CGSimTest, TheOlderQueryIsAnsweredThroughTheOlderAnswerEntry)
 }
 
 // Fake clients as pfnCreateFakeClient makes them, joined through the game
-// table or by the game itself; the engine writes a cvar query and a message
-// for one client into the client's channel, which a fake client lacks.
-TEST_F(CGSimTest, AFakeClientHasNoChannelForAQueryOrAMessageForHimAlone)
+// table or by the game itself, have no channel: the engine stops on a cvar
+// query to one, which it writes there unasked, and drops a message for one
+// client to one (its pfnMessageEnd returns at once for a receiver marked
+// FL_FAKECLIENT, before it looks at the message).
+TEST_F(CGSimTest, AFakeClientHasNoChannelForAQueryAndGetsNoMessageForHimAlone)
 {
 	int human = m_Sim.ConnectClient("alice");
 	int tableBot = m_Sim.ConnectClient("plugin bot", "BOT");
@@ -245,22 +247,51 @@ TEST_F(CGSimTest, AFakeClientHasNoChannelForAQueryOrAMessageForHimAlone)
 	{
 		const char* pszWhat;
 		void (*pfnSend)(const enginefuncs_t& eng, edict_t* to);
-		bool bFault;
+		int iHumanFaults;
+		int iBotFaults;
+		bool bHumanSees;      // a text or fade message shown to the human
 	};
 	const Case cases[] = {
-		{ "query", [](const enginefuncs_t& eng, edict_t* to) { eng.pfnQueryClientCvarValue2(to, "ex_interp", 1); }, true },
-		{ "older query", [](const enginefuncs_t& eng, edict_t* to) { eng.pfnQueryClientCvarValue(to, "ex_interp"); }, true },
-		{ "MSG_ONE", [](const enginefuncs_t& eng, edict_t* to) { eng.pfnMessageBegin(MSG_ONE, GS_MSG_SCREENFADE, nullptr, to); eng.pfnMessageEnd(); }, true },
-		{ "MSG_ONE_UNRELIABLE", [](const enginefuncs_t& eng, edict_t* to) { eng.pfnMessageBegin(MSG_ONE_UNRELIABLE, GS_MSG_TEXT, nullptr, to); eng.pfnMessageEnd(); }, true },
-		{ "MSG_ALL", [](const enginefuncs_t& eng, edict_t*) { eng.pfnMessageBegin(MSG_ALL, GS_MSG_TEXT, nullptr, nullptr); eng.pfnMessageEnd(); }, false },
-		{ "ClientPrintf", [](const enginefuncs_t& eng, edict_t* to) { eng.pfnClientPrintf(to, print_console, "hi\n"); }, false },
+		{ "query", [](const enginefuncs_t& eng, edict_t* to) { eng.pfnQueryClientCvarValue2(to, "ex_interp", 1); }, 0, 1, false },
+		{ "older query", [](const enginefuncs_t& eng, edict_t* to) { eng.pfnQueryClientCvarValue(to, "ex_interp"); }, 0, 1, false },
+		{ "MSG_ONE flash",
+			[](const enginefuncs_t& eng, edict_t* to) {
+				eng.pfnMessageBegin(MSG_ONE, GS_MSG_SCREENFADE, nullptr, to);
+				for (int value : { 4096, 8192, 0 })
+					eng.pfnWriteShort(value);
+				for (int value : { 255, 255, 255, 255 })
+					eng.pfnWriteByte(value);
+				eng.pfnMessageEnd();
+			},
+			0, 0, true },
+		{ "MSG_ONE_UNRELIABLE text",
+			[](const enginefuncs_t& eng, edict_t* to) {
+				eng.pfnMessageBegin(MSG_ONE_UNRELIABLE, GS_MSG_TEXT, nullptr, to);
+				eng.pfnWriteByte(HUD_PRINTTALK);
+				eng.pfnWriteString("hi");
+				eng.pfnMessageEnd();
+			},
+			0, 0, true },
+		// The drop comes first: a size that stops the engine for a human passes for a bot.
+		{ "MSG_ONE short flash",
+			[](const enginefuncs_t& eng, edict_t* to) {
+				eng.pfnMessageBegin(MSG_ONE, GS_MSG_SCREENFADE, nullptr, to);
+				eng.pfnWriteShort(1);
+				eng.pfnMessageEnd();
+			},
+			1, 0, false },
+		{ "ClientPrintf", [](const enginefuncs_t& eng, edict_t* to) { eng.pfnClientPrintf(to, print_console, "hi\n"); }, 0, 0, false },
 	};
 	for (const Case& c : cases)
 		for (int slot : { human, tableBot, gameBot })
 		{
 			SCOPED_TRACE(std::string(c.pszWhat) + " to slot " + std::to_string(slot));
 			c.pfnSend(Eng(), m_Sim.GetEdict(slot));
-			EXPECT_EQ(m_Sim.Errors().size(), c.bFault && slot != human ? 1u : 0u);
+			bool bot = slot != human;
+			EXPECT_EQ(static_cast<int>(m_Sim.Errors().size()), bot ? c.iBotFaults : c.iHumanFaults);
+			EXPECT_EQ(m_Sim.TextMessages().size() + m_Sim.ScreenFades().size(), !bot && c.bHumanSees ? 1u : 0u);
+			for (const SimUserMessage& message : m_Sim.UserMessages())
+				EXPECT_EQ(message.bSent, !bot && c.bHumanSees);
 			m_Sim.ClearRecords();
 		}
 	// Once the slot is a human's again, he is asked like anybody.

@@ -2,6 +2,8 @@
 
 #include "GSimFixture.h"
 
+#include "DynLib.h"
+
 #include <string.h>
 
 namespace
@@ -32,7 +34,8 @@ TEST(GSimLoad, TakesTheTablesThroughTheChosenEntryPoint)
 		config.bUseEntityAPI2 = c.bApi2;
 		ASSERT_TRUE(sim.Load(config)) << sim.GetError();
 		std::vector<SimGameCall> calls = sim.GameCalls();
-		std::vector<std::string> expected = { "GiveFnptrsToDll", c.pszGetter, "GetNewDLLFunctions" };
+		// The new table first, as the engine asks.
+		std::vector<std::string> expected = { "GiveFnptrsToDll", "GetNewDLLFunctions", c.pszGetter };
 		EXPECT_EQ(ExportNames(calls), expected);
 		for (const SimGameCall& call : calls)
 		{
@@ -70,8 +73,31 @@ TEST(GSimLoad, GiveFnptrsToDllOfTheWrongConventionIsAnEngineFault)
 	SimConfig config;
 	config.strGameLibrary = VRL_WRONG_CONVENTION_GAME;
 	ASSERT_TRUE(sim.Load(config)) << sim.GetError();
-	ASSERT_EQ(sim.Errors().size(), 1u);
+	ASSERT_FALSE(sim.Errors().empty());
 	EXPECT_NE(sim.Errors()[0].find("wrong calling convention"), std::string::npos) << sim.Errors()[0];
+}
+
+bool HasError(const CGoldSrcSim& sim, const std::string& part)
+{
+	for (const std::string& error : sim.Errors())
+		if (error.find(part) != std::string::npos)
+			return true;
+	return false;
+}
+
+// That library's function table is all null: the engine calls an entry
+// without asking whether it is there, and each call is a crash.
+TEST(GSimLoad, AGameEntryLeftNullIsACrashWhenTheEngineCallsIt)
+{
+	CGoldSrcSim sim;
+	SimConfig config;
+	config.strGameLibrary = VRL_WRONG_CONVENTION_GAME;
+	ASSERT_TRUE(sim.Load(config)) << sim.GetError();
+	EXPECT_TRUE(HasError(sim, "the engine called game entry 0, which the library left null"));
+	EXPECT_FALSE(HasError(sim, "game entry 21,"));
+	EXPECT_EQ(sim.GameTable().pfnGameInit, nullptr);
+	ASSERT_TRUE(sim.StartMap("de_null"));
+	EXPECT_TRUE(HasError(sim, "the engine called game entry 21, which the library left null"));
 }
 
 TEST_F(CGSimTest, MapStartCreatesTheWorldAndActivates)
@@ -102,24 +128,86 @@ TEST_F(CGSimTest, FramesAdvanceTimeAndRunStartFrame)
 	EXPECT_FLOAT_EQ(m_Sim.GetTime(), 100.01f);
 }
 
-TEST_F(CGSimTest, SecondMapDeactivatesAndClientsEnterAgain)
+namespace
 {
-	int slot = m_Sim.ConnectClient("alice");
+// The game's client and map calls, in order, as "disconnect 3, deactivate, ...".
+std::string ClientAndMapCalls(const std::vector<SimGameCall>& calls)
+{
+	struct Name
+	{
+		int iEntry;
+		const char* pszName;
+		bool bEdict;
+	};
+	const Name names[] = {
+		{ GS_DLL_POS(pfnClientConnect), "connect", true },
+		{ GS_DLL_POS(pfnClientPutInServer), "putin", true },
+		{ GS_DLL_POS(pfnClientDisconnect), "disconnect", true },
+		{ GS_DLL_POS(pfnServerDeactivate), "deactivate", false },
+		{ GS_DLL_POS(pfnServerActivate), "activate", false },
+	};
+	std::string out;
+	for (const SimGameCall& call : calls)
+		for (const Name& name : names)
+			if (call.iKind == STANDIN_KIND_DLL && call.iEntry == name.iEntry)
+			{
+				out += out.empty() ? "" : ", ";
+				out += name.pszName;
+				if (name.bEdict)
+					out += " " + std::to_string(call.iEdict);
+			}
+	return out;
+}
+} // namespace
+
+// The engine's order: the fake clients are dropped, the game deactivates,
+// every client still connected whose entity has private data leaves the
+// game, the entities are freed, the new map activates and the humans
+// connect again, put in once they have loaded the map. A client dropped
+// while he loads was never put in, and the game hears nothing of it.
+TEST_F(CGSimTest, AMapChangeDropsBotsAndHumansConnectAgain)
+{
+	int alice = m_Sim.ConnectClient("alice");
+	int loader = m_Sim.ConnectClient("loader", "STEAM_0:0:7", 0, false);
+	int tableBot = m_Sim.ConnectClient("table bot", "BOT");
+	int gameBot = m_Sim.AddGameBot("game bot");
+	ASSERT_EQ(std::vector<int>({ alice, loader, tableBot, gameBot }), std::vector<int>({ 1, 2, 3, 4 }));
+	int aliceId = m_Sim.GetUserId(alice);
+	int loaderId = m_Sim.GetUserId(loader);
 	m_Sim.RunFrames(5);
 	m_Sim.ClearGameCalls();
+
 	ASSERT_TRUE(m_Sim.StartMap("de_next"));
-	EXPECT_EQ(m_Sim.GameCallCount(STANDIN_KIND_DLL, GS_DLL_POS(pfnServerDeactivate)), 1);
-	EXPECT_EQ(m_Sim.GameCallCount(STANDIN_KIND_DLL, GS_DLL_POS(pfnServerActivate)), 1);
-	std::vector<SimGameCall> entered = DllCalls(GS_DLL_POS(pfnClientPutInServer));
-	ASSERT_EQ(entered.size(), 1u);
-	EXPECT_EQ(entered[0].iEdict, slot);
+	EXPECT_EQ(ClientAndMapCalls(m_Sim.GameCalls()),
+		"disconnect 3, disconnect 4, deactivate, disconnect 1, disconnect 2, activate, connect 1, putin 1, connect 2");
+	EXPECT_FALSE(m_Sim.IsConnected(tableBot));
+	EXPECT_FALSE(m_Sim.IsConnected(gameBot));
+	EXPECT_TRUE(m_Sim.IsInGame(alice));
+	EXPECT_TRUE(m_Sim.IsConnected(loader));
+	EXPECT_FALSE(m_Sim.IsInGame(loader));
+	EXPECT_EQ(m_Sim.GetUserId(alice), aliceId);
+	EXPECT_EQ(m_Sim.GetUserId(loader), loaderId);
 	EXPECT_FLOAT_EQ(m_Sim.GetTime(), 1.0f);
-	EXPECT_TRUE(m_Sim.IsInGame(slot));
+	// The game's private data of the earlier map is gone; the new map's is fresh.
+	EXPECT_GE(m_Sim.GameCallCount(STANDIN_KIND_NEWDLL, GS_NEWDLL_POS(pfnOnFreeEntPrivateData)), 4);
+	EXPECT_EQ(m_Sim.GetTeam(alice), 0);
+
+	// A fake client counts as put in from its creation on.
+	int bot = m_Sim.ConnectClient("new bot", "BOT", 0, false);
+	ASSERT_GT(bot, 0);
+	m_Sim.ClearGameCalls();
+	EXPECT_TRUE(m_Sim.DisconnectClient(loader));
+	EXPECT_TRUE(m_Sim.DisconnectClient(alice));
+	EXPECT_TRUE(m_Sim.DisconnectClient(bot));
+	EXPECT_EQ(ClientAndMapCalls(m_Sim.GameCalls()), "disconnect 1, disconnect " + std::to_string(bot));
+	EXPECT_FALSE(m_Sim.IsConnected(loader));
 }
 
-// An older engine's table: the entries from the given one on are null, the
-// ones before it served.
-TEST(CGSimShortTableTest, EntriesFromTheGivenOneOnAreNull)
+// An older engine's table ends early, and a copy of 157 entries reads on
+// into what follows it: the served entries lie in the code of the module of
+// entry 0, those after the end are no null but no code of it either, one of
+// them in its data.
+TEST(CGSimShortTableTest, EntriesFromTheGivenOneOnAreNoEngineCode)
 {
 	for (int first : { 143, 156 })
 	{
@@ -132,8 +220,15 @@ TEST(CGSimShortTableTest, EntriesFromTheGivenOneOnAreNull)
 		ASSERT_TRUE(sim.Load(config)) << sim.GetError();
 		void* entries[GS_ENGINE_FUNCS_COUNT];
 		memcpy(entries, &sim.EngineTable(), sizeof(entries));
+		bool inEngineData = false;
 		for (int i = 0; i < GS_ENGINE_FUNCS_COUNT; i++)
-			EXPECT_EQ(entries[i] == nullptr, i >= first) << "entry " << i;
+		{
+			EXPECT_NE(entries[i], nullptr) << "entry " << i;
+			EXPECT_EQ(VrlIsCodeOfModule(entries[i], entries[0]), i < first) << "entry " << i;
+			if (i >= first && VrlIsInModule(entries[i], entries[0]))
+				inEngineData = true;
+		}
+		EXPECT_TRUE(inEngineData);
 		EXPECT_NE(sim.OwnEngineFunctions().pfnQueryClientCvarValue2, nullptr);
 	}
 }

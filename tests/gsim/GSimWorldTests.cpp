@@ -40,6 +40,108 @@ TEST_F(CGSimTest, TextMessageBecomesAChatLine)
 	m_Sim.ClearRecords();
 }
 
+namespace
+{
+// A message from begin to end: writes of n bytes as one string (n - 1
+// characters and the terminator), n = 0 for none.
+void SendMessage(const enginefuncs_t& eng, int dest, int type, edict_t* receiver, int bytes)
+{
+	eng.pfnMessageBegin(dest, type, nullptr, receiver);
+	if (bytes > 0)
+		eng.pfnWriteString(std::string(static_cast<size_t>(bytes - 1), 'x').c_str());
+	eng.pfnMessageEnd();
+}
+
+void WriteFade(const enginefuncs_t& eng)
+{
+	for (int value : { 4096, 4096, 0 })
+		eng.pfnWriteShort(value);
+	for (int value : { 255, 255, 255, 255 })
+		eng.pfnWriteByte(value);
+}
+} // namespace
+
+// The engine's rules for a message, each an engine fault except the drop
+// of a number no user message has. The stand-in registers its messages as
+// Counter-Strike does: the text message (variable size) is 77, the screen
+// fade (10 bytes) 98.
+TEST_F(CGSimTest, MessagesFollowTheEnginesRules)
+{
+	ASSERT_EQ(m_Sim.UserMessageId("TextMsg"), GS_MSG_TEXT);
+	ASSERT_EQ(m_Sim.UserMessageId("ScreenFade"), GS_MSG_SCREENFADE);
+	int human = m_Sim.ConnectClient("alice");
+	int empty = human + 1;
+	int knife = m_Sim.CreateEntity("weapon_knife");
+	ASSERT_GT(human, 0);
+	ASSERT_GT(knife, m_Sim.GetConfig().iMaxClients);
+
+	struct Case
+	{
+		const char* pszWhat;
+		int iDest;
+		int iType;
+		int iReceiver;        // entity index, -1 for none
+		int iBytes;
+		bool bFault;
+		bool bSent;
+		const char* pszConsole; // a console line, or null
+	};
+	const Case cases[] = {
+		{ "one client, no receiver", MSG_ONE, GS_MSG_TEXT, -1, 4, true, false, nullptr },
+		{ "one client unreliable, no receiver", MSG_ONE_UNRELIABLE, GS_MSG_TEXT, -1, 4, true, false, nullptr },
+		{ "broadcast with a receiver", MSG_BROADCAST, GS_MSG_TEXT, human, 4, true, true, nullptr },
+		{ "all with a receiver", MSG_ALL, GS_MSG_TEXT, human, 4, true, true, nullptr },
+		{ "init with a receiver", MSG_INIT, GS_MSG_TEXT, human, 4, true, true, nullptr },
+		{ "pvs with a receiver", MSG_PVS, GS_MSG_TEXT, human, 4, true, true, nullptr },
+		{ "pas with a receiver", MSG_PAS, GS_MSG_TEXT, human, 4, true, true, nullptr },
+		{ "reliable pvs with a receiver", MSG_PVS_R, GS_MSG_TEXT, human, 4, true, true, nullptr },
+		{ "reliable pas with a receiver", MSG_PAS_R, GS_MSG_TEXT, human, 4, true, true, nullptr },
+		{ "spectators with a receiver", MSG_SPEC, GS_MSG_TEXT, human, 4, true, true, nullptr },
+		{ "type 0", MSG_ALL, 0, -1, 4, true, true, nullptr },
+		{ "unknown destination", 10, GS_MSG_TEXT, -1, 4, true, false, nullptr },
+		{ "variable size at the limit", MSG_ALL, GS_MSG_TEXT, -1, SIM_MAX_USER_MESSAGE_BYTES, false, true, nullptr },
+		{ "variable size over the limit", MSG_ONE, GS_MSG_TEXT, human, SIM_MAX_USER_MESSAGE_BYTES + 1, true, false, nullptr },
+		{ "fixed size short", MSG_ALL, GS_MSG_SCREENFADE, -1, 9, true, false, nullptr },
+		{ "fixed size long", MSG_ONE, GS_MSG_SCREENFADE, human, 11, true, false, nullptr },
+		{ "no such user message", MSG_ALL, 200, -1, 4, false, false, "unknown user message 200" },
+		{ "an engine message of any size", MSG_ALL, 23, -1, 300, false, true, nullptr },
+		{ "one client to a slot without a client", MSG_ONE, GS_MSG_TEXT, empty, 4, false, false, nullptr },
+		{ "one client to an entity that is no client", MSG_ONE, GS_MSG_TEXT, knife, 4, true, false, nullptr },
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.pszWhat);
+		SendMessage(Eng(), c.iDest, c.iType, c.iReceiver < 0 ? nullptr : m_Sim.GetEdict(c.iReceiver), c.iBytes);
+		EXPECT_EQ(m_Sim.Errors().size(), c.bFault ? 1u : 0u);
+		ASSERT_EQ(m_Sim.UserMessages().size(), 1u);
+		EXPECT_EQ(m_Sim.UserMessages()[0].bSent, c.bSent);
+		EXPECT_EQ(m_Sim.ConsoleText().find("unknown user message") != std::string::npos, c.pszConsole != nullptr);
+		if (c.pszConsole)
+		{
+			EXPECT_TRUE(m_Sim.ConsoleContains(c.pszConsole));
+		}
+		m_Sim.ClearRecords();
+	}
+
+	// A message begun while another is open; a whole fade to one client passes.
+	Eng().pfnMessageBegin(MSG_ONE, GS_MSG_SCREENFADE, nullptr, m_Sim.GetEdict(human));
+	Eng().pfnMessageBegin(MSG_ONE, GS_MSG_SCREENFADE, nullptr, m_Sim.GetEdict(human));
+	WriteFade(Eng());
+	Eng().pfnMessageEnd();
+	EXPECT_EQ(m_Sim.Errors().size(), 1u);
+	ASSERT_EQ(m_Sim.ScreenFades().size(), 1u);
+	EXPECT_TRUE(m_Sim.ScreenFades()[0].bComplete);
+	m_Sim.ClearRecords();
+
+	// The numbers stay over a map change, and a name given again keeps its number.
+	ASSERT_TRUE(m_Sim.StartMap("de_next"));
+	EXPECT_EQ(m_Sim.UserMessageId("TextMsg"), GS_MSG_TEXT);
+	EXPECT_EQ(Eng().pfnRegUserMsg("ScreenFade", 10), GS_MSG_SCREENFADE);
+	EXPECT_EQ(Eng().pfnRegUserMsg("NewMessage", 2), GS_MSG_SCREENFADE + 1);
+	EXPECT_EQ(Eng().pfnRegUserMsg("NameOfTwelve", 2), 0);
+	EXPECT_EQ(Eng().pfnRegUserMsg("TooLarge", SIM_MAX_USER_MESSAGE_BYTES + 1), 0);
+}
+
 TEST_F(CGSimTest, GameWritesScreenFadesThroughItsTable)
 {
 	int slot = m_Sim.ConnectClient("alice");

@@ -130,12 +130,13 @@ protected:
 		g_OurPostRes = MRES_IGNORED;
 		g_iOurValue = 0;
 		std::string why;
+		// Both were built with this test: each must open and serve.
 		m_pNb = Neighbour(&why);
 		if (!m_pNb)
-			GTEST_SKIP() << why;
+			FAIL() << why;
 		m_pHost = CTestHost::New(kind, &why);
 		if (!m_pHost)
-			GTEST_SKIP() << why;
+			FAIL() << why;
 		g_pSH = m_pHost->Face();
 		m_pNb->m_pStart(g_pSH, NEIGHBOUR_PLUGIN, &LogLine);
 		m_pA = NewGameThing(1);

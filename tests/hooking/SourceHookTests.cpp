@@ -161,7 +161,8 @@ std::vector<std::string> Happened()
 class CHookFixture : public ::testing::Test
 {
 protected:
-	// Skips the test when the host cannot be had.
+	// Ends the test when the host cannot be had: a failure where it was
+	// built, else a skip.
 	void Start(HostKind kind)
 	{
 		GameLog().clear();
@@ -171,6 +172,8 @@ protected:
 		g_flRet = 0.0f;
 		std::string why;
 		m_pHost = CTestHost::New(kind, &why);
+		if (!m_pHost && RealHostIsBuilt())
+			FAIL() << why;
 		if (!m_pHost)
 			GTEST_SKIP() << why;
 		m_pSH = g_pSH = m_pHost->Face();

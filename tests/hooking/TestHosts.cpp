@@ -48,6 +48,15 @@ const CRealHostLib* RealHostLib(std::string* why)
 
 } // namespace
 
+bool RealHostIsBuilt()
+{
+#ifdef VRL_REAL_SOURCEHOOK_LIB
+	return true;
+#else
+	return false;
+#endif
+}
+
 const char* HostName(HostKind kind)
 {
 	return kind == HOST_OURS ? "Ours" : "RealSourceHook";

@@ -18,6 +18,10 @@ enum HostKind
 
 const char* HostName(HostKind kind);
 
+// True when this build made the real host: one that was built must open and
+// serve, so a test that cannot have it fails; elsewhere it skips.
+bool RealHostIsBuilt();
+
 class CTestHost
 {
 public:

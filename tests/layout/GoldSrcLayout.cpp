@@ -71,6 +71,7 @@ GS_ENTRY_TYPE(enginefuncs_t, pfnIsDedicatedServer, int (*)(void));
 GS_ENTRY_TYPE(enginefuncs_t, pfnGetPlayerStats, void (*)(const edict_t*, int*, int*));
 GS_ENTRY_TYPE(enginefuncs_t, pfnAddServerCommand, void (*)(const char*, void (*)(void)));
 GS_ENTRY_TYPE(enginefuncs_t, pfnCreateFakeClient, edict_t* (*)(const char*));
+GS_ENTRY_TYPE(enginefuncs_t, pfnRegUserMsg, int (*)(const char*, int));
 GS_ENTRY_TYPE(enginefuncs_t, pfnGetPlayerAuthId, const char* (*)(edict_t*));
 GS_ENTRY_TYPE(enginefuncs_t, pfnQueryClientCvarValue, void (*)(const edict_t*, const char*));
 GS_ENTRY_TYPE(enginefuncs_t, pfnQueryClientCvarValue2, void (*)(const edict_t*, const char*, int));
@@ -187,6 +188,7 @@ const Position g_EnginePositions[] = {
 	ENG(pfnCVarSetFloat, 59), ENG(pfnCVarSetString, 60), ENG(pfnAlertMessage, 61),
 	ENG(pfnPvAllocEntPrivateData, 63), ENG(pfnFreeEntPrivateData, 65),
 	ENG(pfnIndexOfEdict, 71), ENG(pfnPEntityOfEntIndex, 72), ENG(pfnFindEntityByVars, 73),
+	ENG(pfnRegUserMsg, 75),
 	ENG(pfnClientPrintf, 80), ENG(pfnServerPrint, 81),
 	ENG(pfnCmd_Args, 82), ENG(pfnCmd_Argv, 83), ENG(pfnCmd_Argc, 84),
 	ENG(pfnGetGameDir, 99), ENG(pfnCreateFakeClient, 103), ENG(pfnGetInfoKeyBuffer, 106),

@@ -214,8 +214,8 @@ TEST(ScenarioParserTest, EachBadLineGetsFileLineAndWhat)
 		{ longLine.c_str(), 4, "line too long (more than 4096 characters)" },
 		{ "\x7f\x80\xff", 4, "control character 127 in the line" },
 		{ "bogus 1 2", 4, "unknown directive \"bogus\"" },
-		{ "engine_table 140", 4, "engine_table: the first null entry 140 is out of range (141 to 157)" },
-		{ "engine_table 158", 4, "engine_table: the first null entry 158 is out of range (141 to 157)" },
+		{ "engine_table 140", 4, "engine_table: the first missing entry 140 is out of range (141 to 157)" },
+		{ "engine_table 158", 4, "engine_table: the first missing entry 158 is out of range (141 to 157)" },
 		{ "engine_table 150 2", 4, "engine_table: unexpected \"2\"" },
 		// The server.
 		{ "server slots 8", 4, "server: given twice (first at line 1)" },

@@ -22,4 +22,3 @@ static_assert(HookSlot<CGameFrameHook>::value == 4, "IServerGameDLL::GameFrame")
 static_assert(HookSlot<CServerActivateHook>::value == 3, "IServerGameDLL::ServerActivate");
 static_assert(HookSlot<CCvarAnswerHook>::value == 17, "IServerPluginCallbacks::OnQueryCvarValueFinished");
 static_assert(HookSlot<CSetTransmitHook>::value == 20, "CBaseEntity::SetTransmit");
-static_assert(HookSlot<CDispatchHook>::value == 13, "ConCommand::Dispatch");

@@ -416,3 +416,49 @@ TEST_F(CSSimHookHostTest, MetamodPauseRestsThePluginsHooks)
 	LoadAndStart(PluginConfig(SRC_LOADER_MMS));
 	ExpectPauseRestsTheHooks();
 }
+
+// Loaded as a server plugin, the host answers "meta" and loads what it was
+// asked for only once it is active: after the game's GameInit or, started
+// without one, at a map end.
+TEST_F(CSSimTest, MetamodHostWaitsForGameInitOrAMapEnd)
+{
+	Load(GameConfig());
+	// The host starts as if after the game's GameInit: it waits for a map end.
+	m_Sim.ClearGameCalls();
+	m_Sim.ServerConsole("meta list");
+	EXPECT_TRUE(m_Sim.ConsoleContains("You must change the map to activate Metamod:Source.\n"));
+	EXPECT_EQ(m_Sim.LoadMetamodPlugin(VRL_SSIM_PLUGIN), 1);
+	ASSERT_TRUE(m_Sim.StartMap("de_ssim"));
+	m_Sim.RunFrames(2);
+	EXPECT_TRUE(m_Sim.LogLines().empty());
+	m_Sim.EndMap();
+	ASSERT_EQ(m_Sim.LogLines().size(), 1u);
+	EXPECT_EQ(m_Sim.LogLines()[0], "[SSIM] loaded id 1 late 1 framecount 2");
+	EXPECT_EQ(m_Sim.CountConsole("You must change the map"), 1);
+	m_Sim.ServerConsole("meta list");
+	EXPECT_TRUE(m_Sim.ConsoleContains("[1] ssim 1.0\n"));
+}
+
+// A relative path is taken from the game folder (the folder above the game
+// library's bin/), and a name without an extension gets ".so".
+TEST_F(CSSimTest, MetamodLoadPathsAreTakenFromTheGameFolder)
+{
+	LoadAndStart(GameConfig());
+	std::string game = VRL_SRC_STANDIN_GAME;
+	std::string folder = game.substr(0, game.rfind('/', game.rfind('/') - 1));
+	std::string plugin = VRL_SSIM_PLUGIN;
+	ASSERT_EQ(plugin.substr(plugin.size() - 3), ".so");
+	// Up from the game folder to the root, then down to the plugin.
+	std::string relative;
+	for (char c : folder)
+		if (c == '/')
+			relative += "../";
+	relative += plugin.substr(1, plugin.size() - 4);
+	m_Sim.ServerConsole(("meta load " + relative).c_str());
+	EXPECT_TRUE(m_Sim.ConsoleContains(("Plugin \"" + relative + "\" loaded with id 1\n").c_str())) << m_Sim.ConsoleText();
+	m_Sim.ServerConsole("meta list");
+	EXPECT_TRUE(m_Sim.ConsoleContains("[1] ssim 1.0\n"));
+	m_Sim.ServerConsole("meta load ssim_missing_plugin");
+	EXPECT_TRUE(m_Sim.ConsoleContains(("Failed to load plugin \"ssim_missing_plugin\": plugin: " + folder +
+		"/ssim_missing_plugin.so").c_str())) << m_Sim.ConsoleText();
+}
