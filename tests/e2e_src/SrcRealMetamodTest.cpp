@@ -181,6 +181,31 @@ TEST_F(SrcRealMetamodTest, EachLoaderRefusesWhileTheOtherHoldsThePlugin)
 	ExpectGone();
 }
 
+// A plugin its list names and whose load is refused stays listed as
+// failed and is tried again at each map end, until it loads.
+TEST_F(SrcRealMetamodTest, RefusedListedPluginIsTriedAgainAtEachMapEnd)
+{
+	SrcSimConfig config = TreeConfig(VRL_REAL_MMS_INI_ROOT);
+	config.eLoader = SRC_LOADER_VSP;
+	config.strPlugin = VRL_SRC_PLUGIN;
+	Load(config);
+	std::string list = Console("meta list");
+	EXPECT_NE(list.find("] <FAILED>"), std::string::npos) << list;
+	ASSERT_TRUE(m_Sim.StartMap("de_vorlin"));
+	ASSERT_TRUE(m_Sim.StartMap("de_second"));
+	list = Console("meta list");
+	EXPECT_NE(list.find("] <FAILED>"), std::string::npos) << list;
+	EXPECT_EQ(ListedVorlinId(), 0);
+	ExpectHiding();
+
+	int index = m_Sim.ServerPluginIndex(VRL_SRC_PLUGIN);
+	ASSERT_GT(index, 0);
+	ASSERT_TRUE(m_Sim.UnloadServerPlugin(index));
+	ASSERT_TRUE(m_Sim.StartMap("de_third"));
+	EXPECT_GT(ListedVorlinId(), 0) << Console("meta list");
+	ExpectHiding();
+}
+
 // A library the host closes itself is checked as one the simulator closed:
 // a vtable slot left pointing into it (planted here) is found at the next
 // frame.
