@@ -101,9 +101,9 @@ public:
 	void CallGlobalChangeCallbacks(ConVar* var, const char* oldValue, float oldFloatValue) override;
 	void InstallConsoleDisplayFunc(IConsoleDisplayFunc*) override {}
 	void RemoveConsoleDisplayFunc(IConsoleDisplayFunc*) override {}
-	void ConsoleColorPrintf(const Color& color, const char* fmt, ...) const override;
-	void ConsolePrintf(const char* fmt, ...) const override;
-	void ConsoleDPrintf(const char* fmt, ...) const override;
+	__attribute__((format(printf, 3, 4))) void ConsoleColorPrintf(const Color& color, const char* fmt, ...) const override;
+	__attribute__((format(printf, 2, 3))) void ConsolePrintf(const char* fmt, ...) const override;
+	__attribute__((format(printf, 2, 3))) void ConsoleDPrintf(const char* fmt, ...) const override;
 	void RevertFlaggedConVars(int) override {}
 	void InstallCVarQuery(ICvarQuery*) override {}
 

@@ -20,7 +20,7 @@ protected:
 	void SetUp() override
 	{
 		if (!*VRL_REAL_MMS_ROOT)
-			GTEST_SKIP() << "no real Metamod:Source: " << VRL_REAL_MMS_MISSING;
+			GTEST_SKIP() << "the real Metamod:Source is not built";
 	}
 
 	// The tree's server, no plugin of the test's own loaded yet.
