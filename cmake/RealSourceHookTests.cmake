@@ -21,14 +21,22 @@ endfunction()
 # real host, as <prefix><suite>.<test>; or <prefix>skipped.
 function(vrl_gtest_under_real_sourcehook target prefix filter)
 	vrl_real_sourcehook_missing(missing)
+	vrl_gtest_under_host(${target} "${prefix}" "${filter}" "${missing}"
+		"VRL_SOURCEHOOK_LIB=${VRL_REAL_SOURCEHOOK_LIB}" vrl_sourcehook_real)
+endfunction()
+
+# The same under a host that the environment setting puts in place and the
+# target host_target builds; one skipped test when missing says why not.
+# Further arguments are further test properties.
+function(vrl_gtest_under_host target prefix filter missing setting host_target)
 	if(missing)
 		vrl_add_skip_test(${prefix}skipped "${missing}")
 		return()
 	endif()
 	gtest_discover_tests(${target} TEST_PREFIX "${prefix}" TEST_FILTER "${filter}"
 		DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
-		PROPERTIES ENVIRONMENT "VRL_SOURCEHOOK_LIB=${VRL_REAL_SOURCEHOOK_LIB}")
-	add_dependencies(${target} vrl_sourcehook_real)
+		PROPERTIES ENVIRONMENT "${setting}" ${ARGN})
+	add_dependencies(${target} ${host_target})
 endfunction()
 
 # Another plugin's library whose hook managers are the real SourceHook

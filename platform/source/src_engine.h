@@ -10,7 +10,9 @@
 #include <stdarg.h>
 
 class ConCommandBase;
+class ConCommand;
 class ConVar;
+class IConVar;
 class CCommand;
 class bf_write;
 class KeyValues;
@@ -123,7 +125,7 @@ public:
 	SRC_SLOT(ClearSaveDir)
 	SRC_SLOT(GetMapEntitiesString)
 	SRC_SLOT(TextMessageGet)
-	SRC_SLOT(LogPrint)                    // 72
+	virtual void LogPrint(const char* text) = 0;                        // 72: a log line, its newline included
 	SRC_SLOT(BuildEntityClusterList)
 	SRC_SLOT(SolidMoved)
 	SRC_SLOT(TriggerMoved)
@@ -194,9 +196,13 @@ protected:
 };
 
 typedef int CVarDLLIdentifier_t;
+typedef void (*SrcChangeCallback_t)(IConVar* var, const char* oldValue, float oldFloatValue);
+struct Color;
+class IConsoleDisplayFunc;
+class ICvarQuery;
 
-// "VEngineCvar004", after the application-system base.
-class ICvar
+// The first five slots of the engine's application systems.
+class IAppSystem
 {
 public:
 	virtual bool Connect(CreateInterfaceFn factory) = 0;
@@ -204,6 +210,15 @@ public:
 	virtual void* QueryInterface(const char* name) = 0;
 	virtual int Init() = 0;
 	virtual void Shutdown() = 0;
+
+protected:
+	~IAppSystem() {}
+};
+
+// "VEngineCvar004", after the application-system base: 28 slots.
+class ICvar : public IAppSystem
+{
+public:
 	virtual CVarDLLIdentifier_t AllocateDLLIdentifier() = 0;
 	virtual void RegisterConCommand(ConCommandBase* command) = 0;     // 6
 	virtual void UnregisterConCommand(ConCommandBase* command) = 0;   // 7
@@ -213,6 +228,20 @@ public:
 	virtual const ConCommandBase* FindCommandBase(const char* name) const = 0;
 	virtual ConVar* FindVar(const char* name) = 0;                    // 12
 	virtual const ConVar* FindVar(const char* name) const = 0;
+	virtual ConCommand* FindCommand(const char* name) = 0;            // 14
+	virtual const ConCommand* FindCommand(const char* name) const = 0;
+	virtual ConCommandBase* GetCommands() = 0;                        // 16: the engine's linked list
+	virtual const ConCommandBase* GetCommands() const = 0;
+	virtual void InstallGlobalChangeCallback(SrcChangeCallback_t callback) = 0; // 18
+	virtual void RemoveGlobalChangeCallback(SrcChangeCallback_t callback) = 0;
+	virtual void CallGlobalChangeCallbacks(ConVar* var, const char* oldValue, float oldFloatValue) = 0; // 20
+	virtual void InstallConsoleDisplayFunc(IConsoleDisplayFunc* display) = 0;
+	virtual void RemoveConsoleDisplayFunc(IConsoleDisplayFunc* display) = 0;
+	virtual void ConsoleColorPrintf(const Color& color, const char* fmt, ...) const = 0;   // 23
+	virtual void ConsolePrintf(const char* fmt, ...) const = 0;
+	virtual void ConsoleDPrintf(const char* fmt, ...) const = 0;
+	virtual void RevertFlaggedConVars(int flag) = 0;
+	virtual void InstallCVarQuery(ICvarQuery* query) = 0;             // 27, the last
 
 protected:
 	~ICvar() {}

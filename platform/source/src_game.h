@@ -8,7 +8,11 @@
 
 class CCommand;
 
-// "ServerGameDLL005".
+#define SRC_GAME_SLOT(name) \
+	virtual void Slot_##name() {}
+
+// "ServerGameDLL005": 35 slots, no destructor. Slots no code of this
+// project calls are kept for their position, "Slot_" in front.
 class IServerGameDLL
 {
 public:
@@ -25,10 +29,40 @@ public:
 	virtual void DLLShutdown() = 0;
 	virtual float GetTickInterval() const = 0;
 	virtual ServerClass* GetAllServerClasses() = 0;                                     // 10
+	virtual const char* GetGameDescription() = 0;                                       // 11
+	SRC_GAME_SLOT(CreateNetworkStringTables)
+	SRC_GAME_SLOT(SaveInit)
+	SRC_GAME_SLOT(SaveWriteFields)
+	SRC_GAME_SLOT(SaveReadFields)
+	SRC_GAME_SLOT(SaveGlobalState)                                                      // 16
+	SRC_GAME_SLOT(RestoreGlobalState)
+	SRC_GAME_SLOT(PreSave)
+	SRC_GAME_SLOT(Save)
+	SRC_GAME_SLOT(GetSaveComment)
+	SRC_GAME_SLOT(WriteSaveHeaders)
+	SRC_GAME_SLOT(ReadRestoreHeaders)
+	SRC_GAME_SLOT(Restore)
+	virtual bool IsRestoring() = 0;                                                     // 24
+	SRC_GAME_SLOT(CreateEntityTransitionList)
+	SRC_GAME_SLOT(BuildAdjacentMapList)
+	// 27: the name and size of user message type, false past the last.
+	virtual bool GetUserMessageInfo(int type, char* name, int maxNameLength, int& size) = 0;
+	SRC_GAME_SLOT(GetStandardSendProxies)                                               // 28
+	SRC_GAME_SLOT(PostInit)
+	SRC_GAME_SLOT(Think)
+	SRC_GAME_SLOT(PreSaveGameLoaded)                                                    // 31
+	virtual bool ShouldHideServer() = 0;                                                // 32
+	SRC_GAME_SLOT(InvalidateMdlCache)
+	// 34, the last: an answer to a query the game asked (the engine's own
+	// path; plugins get theirs through their callbacks).
+	virtual void OnQueryCvarValueFinished(QueryCvarCookie_t cookie, edict_t* edict, EQueryCvarValueStatus status,
+		const char* name, const char* value) = 0;
 
 protected:
 	~IServerGameDLL() {}
 };
+
+#undef SRC_GAME_SLOT
 
 // "ServerGameClients003".
 class IServerGameClients

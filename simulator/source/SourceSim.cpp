@@ -1,6 +1,7 @@
 #include "SourceSim.h"
 
 #include "Dbg.h"
+#include "SrcSimFileSystem.h"
 #include "SrcSimParts.h"
 #include "SrcSmmHost.h"
 
@@ -55,6 +56,7 @@ void CSourceSim::Reset()
 	m_Plugins.clear();
 	m_FreedRanges.clear();
 	m_OpenCounts.clear();
+	m_ForeignHeld.clear();
 	m_World.Clear();
 	m_strMapName.clear();
 	m_bMapRunning = false;
@@ -167,6 +169,13 @@ bool CSourceSim::Load(const SrcSimConfig& config)
 	m_pHelpers.reset(new CSrcSimHelpers(this));
 	m_pEvents.reset(new CSrcSimEvents(this));
 	m_pHost.reset(new CSrcSmmHost(this));
+	m_pFileSystem.reset(new CSrcSimFileSystem(this));
+	m_pModelInfo.reset(new CSrcSimModelInfo());
+	if (!EnterServerTree())
+	{
+		Unload();
+		return false;
+	}
 	m_Clients.resize(m_Config.iMaxClients + 1);
 	m_iNextEdict = m_Config.iMaxClients + 1;
 	m_EngineVars.clear();
@@ -212,18 +221,34 @@ bool CSourceSim::Load(const SrcSimConfig& config)
 	m_pControl->ClearCalls();
 	m_pEnts->SetDebugEdictBase(&m_Edicts[0]);
 	// The game gets the engine's own interfaces, whatever plugins are offered.
-	if (!m_pGame->DLLInit(GameEngineFactory, GameEngineFactory, GameEngineFactory, &m_Globals) || !m_pGame->GameInit())
+	if (!m_pGame->DLLInit(GameEngineFactory, GameEngineFactory, GameEngineFactory, &m_Globals))
 	{
 		m_strError = "the game did not start";
 		Unload();
 		return false;
 	}
+	// The server plugins load between the game's two starts.
+	LoadVdfPlugins();
 	if (m_Config.bHostListening)
 		EnableHostListening();
 	bool loaded = true;
 	if (m_Config.eLoader == SRC_LOADER_VSP)
 		loaded = LoadServerPlugin(m_Config.strPlugin);
-	else if (m_Config.eLoader == SRC_LOADER_MMS)
+	if (!CallOk(m_pGame, 1, "the game's GameInit") || !m_pGame->GameInit())
+	{
+		m_strError = "the game did not start";
+		Unload();
+		return false;
+	}
+	WatchLibraries();
+	// Tests under the real host never fall back to the stand-in.
+	if (m_bMetamodTree && !RealMetamod())
+	{
+		m_strError = "no Metamod:Source answers in the server tree " + m_Config.strServerRoot;
+		Unload();
+		return false;
+	}
+	if (m_Config.eLoader == SRC_LOADER_MMS)
 		loaded = LoadMetamodPlugin(m_Config.strPlugin) != 0;
 	CollectStdout();
 	if (!loaded && m_strError.empty())
@@ -251,6 +276,7 @@ void CSourceSim::Unload()
 		for (edict_t& edict : m_Edicts)
 			if (edict.m_pUnk)
 				m_pControl->FreeEntity(&edict);
+		WatchLibraries();
 		m_pGame->GameShutdown();
 		m_pGame->DLLShutdown();
 	}
@@ -267,6 +293,8 @@ void CSourceSim::Unload()
 		m_pCvar->Clear();
 	m_pHost.reset();
 	m_EngineVars.clear();
+	m_Watched.clear();
+	LeaveServerTree();
 	if (m_iCaptureFd >= 0)
 	{
 		CollectStdout();
@@ -335,6 +363,10 @@ void* CSourceSim::AnswerEngine(const char* name)
 		return static_cast<IServerPluginHelpers*>(m_pHelpers.get());
 	if (strcmp(name, INTERFACEVERSION_GAMEEVENTSMANAGER2) == 0)
 		return static_cast<IGameEventManager2*>(m_pEvents.get());
+	if (strcmp(name, FILESYSTEM_INTERFACE_VERSION) == 0)
+		return static_cast<IFileSystem*>(m_pFileSystem.get());
+	if (strcmp(name, "VModelInfoServer002") == 0)
+		return m_pModelInfo.get();
 	return nullptr;
 }
 
@@ -414,6 +446,7 @@ void CSourceSim::RunFrame()
 	if (!IsLoaded())
 		return;
 	m_iFrame++;
+	WatchLibraries();
 	if (m_pHost->TakePendingListen())
 		EnableHostListening();
 	ExecuteCommandBuffer();

@@ -10,6 +10,10 @@
 // One simulator is active at a time (the engine factory is a plain
 // function); Load makes it the active one, the destructor ends that.
 //
+// Start: the game's DLLInit, the server plugins of addons/*.vdf (and a
+// configured server plugin), the game's GameInit, then a configured
+// Metamod:Source plugin.
+//
 // Order of the engine's calls at each moment (server plugins are the
 // loader's plugins, the Metamod:Source host's listening object among them):
 //   map start     game LevelInit, plugins LevelInit, game ServerActivate,
@@ -59,6 +63,14 @@ struct SrcSimConfig
 	bool bCaptureStdout = true;      // the process's stdout is part of the console
 	bool bEchoStdout = true;         // and still reaches the real stdout as well
 	bool bUpdateBots = false;        // fake clients get updates too
+	// A server tree as an admin lays it out: bin/ with the engine's
+	// libraries, the game folder beside it. When set, the server runs in
+	// it (its working folder, "-game <folder>" on tier0's command line) and
+	// loads the server plugins its game folder's addons/*.vdf name. Empty
+	// with SRC_LOADER_MMS: the tree VRL_METAMOD_ROOT names, if any, whose
+	// Metamod:Source then serves "meta load" in place of the stand-in.
+	std::string strServerRoot;
+	std::string strGameFolder = "cstrike";
 };
 
 // What kind of client connects.
@@ -173,6 +185,8 @@ class CSrcSimTrace;
 class CSrcSimHelpers;
 class CSrcSimEvents;
 class CSrcSmmHost;
+class CSrcSimFileSystem;
+class CSrcSimModelInfo;
 
 class CSourceSim
 {
@@ -199,12 +213,19 @@ public:
 	bool LoadServerPlugin(const std::string& path);
 	bool UnloadServerPlugin(int index);
 	int ServerPluginCount() const;
+	// The index of the server plugin loaded from path; -1 when none.
+	int ServerPluginIndex(const std::string& path) const;
 	// The Metamod:Source host: "ISmmPlugin" from CreateInterface, API
 	// version 14..15, Load(id, api, error, maxlen, late). Returns the plugin
 	// id, 0 on failure (the host's error text in GetError()).
 	int LoadMetamodPlugin(const std::string& path);
 	bool UnloadMetamodPlugin(int id);
 	bool PauseMetamodPlugin(int id, bool pause);
+	// True while a Metamod:Source of the server tree serves "meta": the
+	// Metamod calls above then go through its console command.
+	bool RealMetamod() const;
+	// The game folder, absolute; the working folder without a server tree.
+	std::string GameFolder() const;
 	// The host's server-plugin object; null while it does not listen.
 	IServerPluginCallbacks* HostVsp() const;
 	SourceMM::ISmmAPI* MetamodApi() const;
@@ -404,6 +425,15 @@ private:
 	bool RunBuiltin(const CCommand& args);
 	void Kick(const CCommand& args);
 	void EnableHostListening();
+	bool EnterServerTree();
+	void LeaveServerTree();
+	void LoadVdfPlugins();
+	int RealMetaLoad(const std::string& path);
+	bool RealMetaUnload(int id);
+	bool RealMetaPause(int id, bool pause);
+	// Libraries others open and close (a host's plugins, its core): one
+	// that went is checked as one the simulator closed.
+	void WatchLibraries();
 	void EndLevelForPlugins();
 
 	// Every server plugin's callback, in load order, skipping paused ones.
@@ -426,6 +456,8 @@ private:
 	std::unique_ptr<CSrcSimHelpers> m_pHelpers;
 	std::unique_ptr<CSrcSimEvents> m_pEvents;
 	std::unique_ptr<CSrcSmmHost> m_pHost;
+	std::unique_ptr<CSrcSimFileSystem> m_pFileSystem;
+	std::unique_ptr<CSrcSimModelInfo> m_pModelInfo;
 	std::vector<std::unique_ptr<ConVar>> m_EngineVars;
 
 	CGlobalVars m_Globals;
@@ -434,6 +466,15 @@ private:
 	std::vector<PluginEntry> m_Plugins;
 	std::vector<Range> m_FreedRanges;
 	std::map<void*, int> m_OpenCounts; // the simulator's handles of each open library
+	std::set<void*> m_ForeignHeld;     // libraries another held when the simulator opened them
+	struct Watched
+	{
+		std::string strName;
+		std::vector<Range> Ranges;
+	};
+	std::map<uintptr_t, Watched> m_Watched; // every loaded library by its base, at the last look
+	std::string m_strSavedFolder;    // the working folder before the server tree
+	bool m_bMetamodTree = false;     // the tree is VRL_METAMOD_ROOT's: its Metamod:Source must answer
 	CSimWorld m_World;
 	std::string m_strMapName;
 	bool m_bMapRunning;

@@ -7,6 +7,8 @@
 #include "SrcSimText.h"
 
 #include <ctype.h>
+#include <stdarg.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -180,6 +182,68 @@ const ConVar* CSrcSimCvar::FindVar(const char* name) const
 	return entry && !entry->bCommand ? static_cast<const ConVar*>(entry->pObject) : nullptr;
 }
 
+ConCommand* CSrcSimCvar::FindCommand(const char* name)
+{
+	Entry* entry = Usable(name, "FindCommand of");
+	return entry && entry->bCommand ? static_cast<ConCommand*>(entry->pObject) : nullptr;
+}
+
+const ConCommand* CSrcSimCvar::FindCommand(const char* name) const
+{
+	const Entry* entry = Find(name);
+	return entry && entry->bCommand ? static_cast<const ConCommand*>(entry->pObject) : nullptr;
+}
+
+void CSrcSimCvar::InstallGlobalChangeCallback(SrcChangeCallback_t callback)
+{
+	if (callback && std::find(m_ChangeCallbacks.begin(), m_ChangeCallbacks.end(), callback) == m_ChangeCallbacks.end())
+		m_ChangeCallbacks.push_back(callback);
+}
+
+void CSrcSimCvar::RemoveGlobalChangeCallback(SrcChangeCallback_t callback)
+{
+	EraseIf(m_ChangeCallbacks, [&](SrcChangeCallback_t installed) { return installed == callback; });
+}
+
+void CSrcSimCvar::CallGlobalChangeCallbacks(ConVar* var, const char* oldValue, float oldFloatValue)
+{
+	std::vector<SrcChangeCallback_t> callbacks = m_ChangeCallbacks;
+	for (SrcChangeCallback_t callback : callbacks)
+	{
+		if (m_pSim->InFreed(reinterpret_cast<const void*>(callback)))
+		{
+			m_pSim->Error("call through a freed plugin: a global change callback");
+			continue;
+		}
+		callback(static_cast<IConVar*>(var), oldValue, oldFloatValue);
+	}
+}
+
+#define VRL_CONSOLE_PRINT(fmt) \
+	va_list args; \
+	va_start(args, fmt); \
+	char text[4096]; \
+	vsnprintf(text, sizeof(text), fmt, args); \
+	va_end(args); \
+	m_pSim->Print(text)
+
+void CSrcSimCvar::ConsoleColorPrintf(const Color&, const char* fmt, ...) const
+{
+	VRL_CONSOLE_PRINT(fmt);
+}
+
+void CSrcSimCvar::ConsolePrintf(const char* fmt, ...) const
+{
+	VRL_CONSOLE_PRINT(fmt);
+}
+
+void CSrcSimCvar::ConsoleDPrintf(const char* fmt, ...) const
+{
+	VRL_CONSOLE_PRINT(fmt);
+}
+
+#undef VRL_CONSOLE_PRINT
+
 void CSrcSimCvar::MarkFreed(const std::string& what)
 {
 	for (Entry& entry : m_Entries)
@@ -271,6 +335,8 @@ void CSourceSim::ServerConsole(const char* text)
 	for (const std::string& line : SrcSplitCommands(text ? text : ""))
 		ExecuteLine(line, SrcExecutedCommand::CONSOLE);
 	ExecuteCommandBuffer();
+	// A host's command may have opened or closed a library.
+	WatchLibraries();
 	CollectStdout();
 }
 
@@ -379,7 +445,8 @@ bool CSourceSim::RunBuiltin(const CCommand& args)
 				(m_Plugins[i].bPaused ? " (paused)" : "") + "\n");
 		return true;
 	}
-	if (name == "meta")
+	// The stand-in's; a Metamod:Source of the server tree has its own.
+	if (name == "meta" && !RealMetamod())
 	{
 		// Loaded as a server plugin, the host answers once it is active.
 		if (!m_pHost->Active())

@@ -45,6 +45,21 @@ const CSteamID* CSrcSimEngine::GetClientSteamID(edict_t* edict)
 	return &client->SteamId;
 }
 
+// A log line: the server's log and its console.
+void CSrcSimEngine::LogPrint(const char* text)
+{
+	if (!text)
+	{
+		m_pSim->Error("LogPrint with null");
+		return;
+	}
+	std::string line = text;
+	if (!line.empty() && line.back() == '\n')
+		line.pop_back();
+	m_pSim->m_LogLines.push_back(line);
+	m_pSim->Print(line + "\n");
+}
+
 // The engine takes whole lines only, as its buffer runs them.
 void CSrcSimEngine::ServerCommand(const char* text)
 {

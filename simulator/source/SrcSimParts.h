@@ -46,6 +46,7 @@ public:
 	void MessageEnd() override;
 	void ClientPrintf(edict_t* edict, const char* text) override;
 	const char* GetClientConVarValue(int clientIndex, const char* name) override;
+	void LogPrint(const char* text) override;
 	const CSteamID* GetClientSteamID(edict_t* edict) override;
 
 private:
@@ -90,6 +91,21 @@ public:
 	const ConCommandBase* FindCommandBase(const char* name) const override;
 	ConVar* FindVar(const char* name) override;
 	const ConVar* FindVar(const char* name) const override;
+	ConCommand* FindCommand(const char* name) override;
+	const ConCommand* FindCommand(const char* name) const override;
+	// The engine links its own list; this console keeps a table instead.
+	ConCommandBase* GetCommands() override { return nullptr; }
+	const ConCommandBase* GetCommands() const override { return nullptr; }
+	void InstallGlobalChangeCallback(SrcChangeCallback_t callback) override;
+	void RemoveGlobalChangeCallback(SrcChangeCallback_t callback) override;
+	void CallGlobalChangeCallbacks(ConVar* var, const char* oldValue, float oldFloatValue) override;
+	void InstallConsoleDisplayFunc(IConsoleDisplayFunc*) override {}
+	void RemoveConsoleDisplayFunc(IConsoleDisplayFunc*) override {}
+	__attribute__((format(printf, 3, 4))) void ConsoleColorPrintf(const Color& color, const char* fmt, ...) const override;
+	__attribute__((format(printf, 2, 3))) void ConsolePrintf(const char* fmt, ...) const override;
+	__attribute__((format(printf, 2, 3))) void ConsoleDPrintf(const char* fmt, ...) const override;
+	void RevertFlaggedConVars(int) override {}
+	void InstallCVarQuery(ICvarQuery*) override {}
 
 	void AddEngineVar(ConVar* var);
 	// A fault for each registered object that changed under the console
@@ -109,6 +125,7 @@ private:
 	bool Alive(const Entry& entry) const;
 	CSourceSim* m_pSim;
 	std::vector<Entry> m_Entries;
+	std::vector<SrcChangeCallback_t> m_ChangeCallbacks;
 	CVarDLLIdentifier_t m_iNextDll = 1;
 };
 

@@ -47,6 +47,12 @@ std::vector<std::pair<uintptr_t, uintptr_t>> RangesOf(void* library)
 
 void* CSourceSim::OpenLibrary(const std::string& path, std::string* error)
 {
+	// Held already by another (a host that opened it itself): it stays
+	// when the simulator closes its own handle.
+	void* before = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+	bool foreign = before && !m_OpenCounts.count(before);
+	if (before)
+		dlclose(before);
 	void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
 	if (!library)
 	{
@@ -54,6 +60,8 @@ void* CSourceSim::OpenLibrary(const std::string& path, std::string* error)
 		*error = text ? text : "cannot open";
 		return nullptr;
 	}
+	if (foreign && !m_OpenCounts.count(library))
+		m_ForeignHeld.insert(library);
 	m_OpenCounts[library]++;
 	// Memory in use again is no longer freed.
 	for (const auto& range : RangesOf(library))
@@ -72,6 +80,11 @@ void CSourceSim::CloseLibrary(void* library, const std::string& what)
 	}
 	if (held != m_OpenCounts.end())
 		m_OpenCounts.erase(held);
+	if (m_ForeignHeld.erase(library))
+	{
+		dlclose(library);
+		return;
+	}
 	std::vector<std::pair<uintptr_t, uintptr_t>> ranges = RangesOf(library);
 	struct link_map* map = nullptr;
 	std::string path;
@@ -98,8 +111,13 @@ bool CSourceSim::InFreed(const void* address) const
 {
 	uintptr_t at = reinterpret_cast<uintptr_t>(address);
 	for (const Range& range : m_FreedRanges)
-		if (at >= range.uStart && at < range.uEnd)
-			return true;
+	{
+		if (at < range.uStart || at >= range.uEnd)
+			continue;
+		// A library a host opened since lies there now.
+		Dl_info info;
+		return !(dladdr(address, &info) && info.dli_fbase);
+	}
 	return false;
 }
 
@@ -154,13 +172,13 @@ void CSourceSim::ScanVTables(const std::function<bool(const void*)>& inPlugin, c
 		return object ? static_cast<const void* const*>(VTableOf(object)) : nullptr;
 	};
 	const Table tables[] = {
-		{ "the game's ServerGameDLL", tableOf(m_pGame), 11 },
+		{ "the game's ServerGameDLL", tableOf(m_pGame), 35 },
 		{ "the game's ServerGameClients", tableOf(m_pClients), 6 },
 		{ "the game's ServerGameEnts", tableOf(m_pEnts), 8 },
 		{ "the game's entities", m_pControl ? m_pControl->GetEntityVTable() : nullptr, SRC_ENT_SLOT_EYEPOSITION + 1 },
 		{ "the host's server-plugin object", tableOf(HostVsp()), 18 },
 		{ "the engine's VEngineServer", tableOf(static_cast<IVEngineServer*>(m_pEngineServer.get())), 111 },
-		{ "the engine's console", tableOf(static_cast<ICvar*>(m_pCvar.get())), 14 },
+		{ "the engine's console", tableOf(static_cast<ICvar*>(m_pCvar.get())), 28 },
 	};
 	for (const Table& table : tables)
 	{
@@ -234,6 +252,14 @@ int CSourceSim::ServerPluginCount() const
 	return count;
 }
 
+int CSourceSim::ServerPluginIndex(const std::string& path) const
+{
+	for (size_t i = 0; i < m_Plugins.size(); i++)
+		if (m_Plugins[i].pLibrary && m_Plugins[i].strPath == path)
+			return static_cast<int>(i);
+	return -1;
+}
+
 // The host's own object joins the server plugins; its listeners hear it.
 void CSourceSim::EnableHostListening()
 {
@@ -264,6 +290,8 @@ int CSourceSim::LoadMetamodPlugin(const std::string& path)
 {
 	if (!IsLoaded())
 		return 0;
+	if (RealMetamod())
+		return RealMetaLoad(path);
 	int id = m_pHost->LoadPlugin(path, &m_strError);
 	CollectStdout();
 	return id;
@@ -271,6 +299,8 @@ int CSourceSim::LoadMetamodPlugin(const std::string& path)
 
 bool CSourceSim::UnloadMetamodPlugin(int id)
 {
+	if (RealMetamod())
+		return RealMetaUnload(id);
 	bool done = m_pHost && m_pHost->UnloadPlugin(id);
 	CollectStdout();
 	return done;
@@ -278,6 +308,8 @@ bool CSourceSim::UnloadMetamodPlugin(int id)
 
 bool CSourceSim::PauseMetamodPlugin(int id, bool pause)
 {
+	if (RealMetamod())
+		return RealMetaPause(id, pause);
 	bool done = m_pHost && m_pHost->PausePlugin(id, pause, &m_strError);
 	CollectStdout();
 	return done;

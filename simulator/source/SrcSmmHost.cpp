@@ -351,9 +351,8 @@ void CSrcSmmHost::LogMsg(ISmmPlugin* plugin, const char* fmt, ...)
 	va_start(args, fmt);
 	std::string text = FormatV(fmt, args);
 	va_end(args);
-	std::string line = std::string("[") + (plugin ? plugin->GetLogTag() : "META") + "] " + text;
-	m_pSim->m_LogLines.push_back(line);
-	m_pSim->Print(line + "\n");
+	std::string line = std::string("[") + (plugin ? plugin->GetLogTag() : "META") + "] " + text + "\n";
+	m_pSim->Engine()->LogPrint(line.c_str());
 }
 
 CreateInterfaceFn CSrcSmmHost::GetEngineFactory(bool)

@@ -6,6 +6,7 @@
 #include "Convar.h"
 #include "SrcSimFixture.h"
 
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,6 +49,24 @@ protected:
 		return slot;
 	}
 
+	// The core runs: the enemy behind a wall is withheld from the viewer
+	// while the teammate in the open is sent, and its command answers.
+	void ExpectHidingBehindAWall(int viewer, int enemy, int mate)
+	{
+		// A map start puts the players in anew, with no team.
+		m_Sim.SetTeam(viewer, TEAM_T);
+		m_Sim.SetTeam(enemy, TEAM_CT);
+		m_Sim.SetTeam(mate, TEAM_T);
+		m_Sim.SetOrigin(viewer, 0.0f, 0.0f, 0.0f);
+		m_Sim.SetOrigin(enemy, 500.0f, 0.0f, 0.0f);
+		m_Sim.SetOrigin(mate, 0.0f, 500.0f, 0.0f);
+		ASSERT_GE(m_Sim.AddWorldBox(Vector{ 200.0f, -300.0f, -1000.0f }, Vector{ 300.0f, 300.0f, 1000.0f }), 0);
+		m_Sim.RunFrames(5);
+		EXPECT_FALSE(m_Sim.WasSentLastFrame(viewer, enemy));
+		EXPECT_TRUE(m_Sim.WasSentLastFrame(viewer, mate));
+		EXPECT_EQ(Console("vrl_wh"), "[VRL] AntiWallhack is enabled\n");
+	}
+
 	int CountChatLines(const std::string& text) const
 	{
 		int count = 0;
@@ -57,6 +76,19 @@ protected:
 		return count;
 	}
 };
+
+// File mappings of the process whose path holds part: a library that
+// stays loaded keeps its own.
+inline int MappingCount(const char* part = "/")
+{
+	std::ifstream maps("/proc/self/maps");
+	std::string line;
+	int count = 0;
+	while (std::getline(maps, line))
+		if (line.find(part) != std::string::npos)
+			count++;
+	return count;
+}
 
 inline std::string LoaderName(const ::testing::TestParamInfo<SrcLoader>& info)
 {

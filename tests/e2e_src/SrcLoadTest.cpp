@@ -3,23 +3,8 @@
 
 #include "SrcFixture.h"
 
-#include <fstream>
-
 namespace
 {
-
-// File mappings of the process whose path holds part: a library that
-// stays loaded keeps its own.
-int MappingCount(const char* part = "/")
-{
-	std::ifstream maps("/proc/self/maps");
-	std::string line;
-	int count = 0;
-	while (std::getline(maps, line))
-		if (line.find(part) != std::string::npos)
-			count++;
-	return count;
-}
 
 class SrcLoadTest : public CSrcTest
 {

@@ -28,30 +28,10 @@ protected:
 	{
 		if (loader == SRC_LOADER_MMS)
 			return m_Sim.UnloadMetamodPlugin(m_iMetamodId);
-		// The host's own object may stand before the library in the list.
-		for (int index = 0; index < 4; index++)
-			if (m_Sim.UnloadServerPlugin(index))
-				return true;
-		return false;
-	}
-
-	// The core runs for the loader that holds the library: its command
-	// answers, and the enemy behind the wall is withheld from the viewer
-	// while the teammate in the open is sent.
-	void ExpectWorking(int viewer, int enemy, int mate)
-	{
-		// A map start puts the players in anew, with no team.
-		m_Sim.SetTeam(viewer, TEAM_T);
-		m_Sim.SetTeam(enemy, TEAM_CT);
-		m_Sim.SetTeam(mate, TEAM_T);
-		m_Sim.SetOrigin(viewer, 0.0f, 0.0f, 0.0f);
-		m_Sim.SetOrigin(enemy, 500.0f, 0.0f, 0.0f);
-		m_Sim.SetOrigin(mate, 0.0f, 500.0f, 0.0f);
-		ASSERT_GE(m_Sim.AddWorldBox(Vector{ 200.0f, -300.0f, -1000.0f }, Vector{ 300.0f, 300.0f, 1000.0f }), 0);
-		m_Sim.RunFrames(5);
-		EXPECT_FALSE(m_Sim.WasSentLastFrame(viewer, enemy));
-		EXPECT_TRUE(m_Sim.WasSentLastFrame(viewer, mate));
-		EXPECT_EQ(Console("vrl_wh"), "[VRL] AntiWallhack is enabled\n");
+		// The host's own object, or a host's loader, may stand before the
+		// library in the list.
+		int index = m_Sim.ServerPluginIndex(VRL_SRC_PLUGIN);
+		return index >= 0 && m_Sim.UnloadServerPlugin(index);
 	}
 
 	int m_iMetamodId = 1;
@@ -82,7 +62,7 @@ TEST_P(SrcTwoLoadersTest, SecondLoaderIsRefusedUntilTheFirstUnloads)
 	// A player entering now is hooked by the first loader's instance, and
 	// every update after it is built through the first loader's hooks.
 	int mate = Join("mate", TEAM_T);
-	ExpectWorking(viewer, enemy, mate);
+	ExpectHidingBehindAWall(viewer, enemy, mate);
 	m_Sim.ClientCommand(viewer, "vorlin version");
 	EXPECT_FALSE(m_Sim.ClientPrints().empty());
 
@@ -91,7 +71,7 @@ TEST_P(SrcTwoLoadersTest, SecondLoaderIsRefusedUntilTheFirstUnloads)
 	EXPECT_EQ(m_Sim.FindVar("vorlin_version"), nullptr);
 	ASSERT_TRUE(LoadThrough(second)) << m_Sim.GetError();
 	ASSERT_TRUE(m_Sim.StartMap("de_second"));
-	ExpectWorking(viewer, enemy, mate);
+	ExpectHidingBehindAWall(viewer, enemy, mate);
 	ASSERT_TRUE(UnloadThrough(second));
 	ASSERT_TRUE(LoadThrough(first)) << m_Sim.GetError();
 }

@@ -677,7 +677,7 @@ TEST(SourceLayout, EngineServerEverySlot)
 		SLOT(IVEngineServer, Slot_ClearSaveDir, 69),
 		SLOT(IVEngineServer, Slot_GetMapEntitiesString, 70),
 		SLOT(IVEngineServer, Slot_TextMessageGet, 71),
-		SLOT(IVEngineServer, Slot_LogPrint, 72),
+		SLOT(IVEngineServer, LogPrint, 72),
 		SLOT(IVEngineServer, Slot_BuildEntityClusterList, 73),
 		SLOT(IVEngineServer, Slot_SolidMoved, 74),
 		SLOT(IVEngineServer, Slot_TriggerMoved, 75),

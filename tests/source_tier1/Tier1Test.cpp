@@ -44,6 +44,20 @@ public:
 	const ConCommandBase* FindCommandBase(const char*) const override { return nullptr; }
 	ConVar* FindVar(const char*) override { return nullptr; }
 	const ConVar* FindVar(const char*) const override { return nullptr; }
+	ConCommand* FindCommand(const char*) override { return nullptr; }
+	const ConCommand* FindCommand(const char*) const override { return nullptr; }
+	ConCommandBase* GetCommands() override { return nullptr; }
+	const ConCommandBase* GetCommands() const override { return nullptr; }
+	void InstallGlobalChangeCallback(SrcChangeCallback_t) override {}
+	void RemoveGlobalChangeCallback(SrcChangeCallback_t) override {}
+	void CallGlobalChangeCallbacks(ConVar*, const char*, float) override {}
+	void InstallConsoleDisplayFunc(IConsoleDisplayFunc*) override {}
+	void RemoveConsoleDisplayFunc(IConsoleDisplayFunc*) override {}
+	void ConsoleColorPrintf(const Color&, const char*, ...) const override {}
+	void ConsolePrintf(const char*, ...) const override {}
+	void ConsoleDPrintf(const char*, ...) const override {}
+	void RevertFlaggedConVars(int) override {}
+	void InstallCVarQuery(ICvarQuery*) override {}
 };
 
 class CRecordingAccessor : public IConCommandBaseAccessor

@@ -6,6 +6,7 @@
 #include <time.h>
 
 static SpewOutputFunc_t s_pSpew = nullptr;
+static SpewType_t s_eSpewType = SPEW_MESSAGE;
 
 SRC_EXPORT void SpewOutputFunc(SpewOutputFunc_t func)
 {
@@ -67,6 +68,36 @@ SRC_EXPORT void ConMsg(int level, const char* fmt, ...)
 SRC_EXPORT void ConColorMsg(int level, const Color& color, const char* fmt, ...)
 {
 	VRL_SPEW(SPEW_MESSAGE);
+}
+
+SRC_EXPORT_CXX void DevMsg(const char* fmt, ...)
+{
+	VRL_SPEW(SPEW_MESSAGE);
+}
+
+SRC_EXPORT_CXX void ConMsg(const char* fmt, ...)
+{
+	VRL_SPEW(SPEW_MESSAGE);
+}
+
+SRC_EXPORT_CXX void ConColorMsg(const Color& color, const char* fmt, ...)
+{
+	VRL_SPEW(SPEW_MESSAGE);
+}
+
+SRC_EXPORT void _SpewInfo(SpewType_t type, const char* file, int line)
+{
+	s_eSpewType = type;
+}
+
+SRC_EXPORT SpewRetval_t _SpewMessage(const char* fmt, ...)
+{
+	va_list args;
+	va_start(args, fmt);
+	SpewRetval_t result = Spew(s_eSpewType, fmt, args);
+	va_end(args);
+	s_eSpewType = SPEW_MESSAGE;
+	return result;
 }
 
 SRC_EXPORT double Plat_FloatTime()

@@ -38,6 +38,15 @@ SRC_EXPORT void DevMsg(int level, const char* fmt, ...) __attribute__((format(pr
 SRC_EXPORT void DevWarning(int level, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 SRC_EXPORT void ConMsg(int level, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 SRC_EXPORT void ConColorMsg(int level, const Color& color, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+// The level-less forms carry C++ names, as the engine's tier0 exports them.
+#define SRC_EXPORT_CXX __attribute__((visibility("default")))
+SRC_EXPORT_CXX void DevMsg(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+SRC_EXPORT_CXX void ConMsg(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+SRC_EXPORT_CXX void ConColorMsg(const Color& color, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+// What the SDK's assertion and spew macros call: the place of the message
+// that follows, then the message with that place's kind.
+SRC_EXPORT void _SpewInfo(SpewType_t type, const char* file, int line);
+SRC_EXPORT SpewRetval_t _SpewMessage(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 SRC_EXPORT double Plat_FloatTime();
 SRC_EXPORT unsigned long Plat_MSTime();
 

@@ -182,6 +182,20 @@ void BuildClasses()
 	}
 }
 
+// The game's first user messages, as a host lists them at load.
+const struct
+{
+	const char* pszName;
+	int iSize;                        // -1: of varying size
+} g_UserMessages[] = {
+	{ "Geiger", 1 },
+	{ "Train", 1 },
+	{ "HudText", -1 },
+	{ "SayText", -1 },
+	{ "SayText2", -1 },
+	{ "TextMsg", -1 },
+};
+
 class CGameDLL : public IServerGameDLL
 {
 public:
@@ -212,6 +226,18 @@ public:
 	void DLLShutdown() override { Record(SRC_GAME_DLLSHUTDOWN, nullptr); }
 	float GetTickInterval() const override { return 0.015f; }
 	ServerClass* GetAllServerClasses() override { return &g_Classes[0]; }
+	const char* GetGameDescription() override { return "Counter-Strike: Source"; }
+	bool IsRestoring() override { return false; }
+	bool GetUserMessageInfo(int type, char* name, int maxNameLength, int& size) override
+	{
+		if (type < 0 || type >= static_cast<int>(sizeof(g_UserMessages) / sizeof(g_UserMessages[0])) || !name || maxNameLength < 1)
+			return false;
+		snprintf(name, static_cast<size_t>(maxNameLength), "%s", g_UserMessages[type].pszName);
+		size = g_UserMessages[type].iSize;
+		return true;
+	}
+	bool ShouldHideServer() override { return false; }
+	void OnQueryCvarValueFinished(QueryCvarCookie_t, edict_t*, EQueryCvarValueStatus, const char*, const char*) override {}
 };
 
 class CGameClients : public IServerGameClients
