@@ -143,19 +143,21 @@ void CServerPlugin::OnGameFrame()
 
 // Hook handlers.
 
-// A post-hook: the game's function has run as the plugins of the chain
-// decided, once. Where one of them superseded it, the game made no player.
-void CServerPlugin::hooked_ClientPutInServer(edict_t* edict, const char* name)
-{
-	if (s_bStarted && g_SHPtr->GetStatus() != SourceHook::MRES_SUPERCEDE)
-		g_CServerPlugin.TakePlayer(edict);
-	g_SHPtr->SetRes(SourceHook::MRES_IGNORED);
-}
-
 static CBaseEntity* PlayerEntity(edict_t* edict)
 {
 	IServerNetworkable* networkable = edict ? edict->GetNetworkable() : nullptr;
 	return networkable ? networkable->GetBaseEntity() : nullptr;
+}
+
+// A post-hook: the game's function has run as the plugins of the chain
+// decided, once. Where one of them superseded it, the game made no player,
+// unless that plugin ran the game's function itself: the player it made
+// tells.
+void CServerPlugin::hooked_ClientPutInServer(edict_t* edict, const char* name)
+{
+	if (s_bStarted && (g_SHPtr->GetStatus() != SourceHook::MRES_SUPERCEDE || PlayerEntity(edict)))
+		g_CServerPlugin.TakePlayer(edict);
+	g_SHPtr->SetRes(SourceHook::MRES_IGNORED);
 }
 
 void CServerPlugin::TakePlayer(edict_t* edict)

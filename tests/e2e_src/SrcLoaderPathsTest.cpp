@@ -254,9 +254,10 @@ protected:
 		StartFn start = reinterpret_cast<StartFn>(dlsym(m_pNeighbour, "VrlNeighbourRefusePutIn"));
 		m_pRemove = reinterpret_cast<int (*)(void*)>(dlsym(m_pNeighbour, "VrlNeighbourRemove"));
 		m_pSeen = reinterpret_cast<int (*)()>(dlsym(m_pNeighbour, "VrlNeighbourSeen"));
+		m_pPutInItself = reinterpret_cast<void (*)(const char*)>(dlsym(m_pNeighbour, "VrlNeighbourPutInItself"));
 		void* sh = m_Sim.MetamodApi()->MetaFactory("ISourceHook", nullptr, nullptr);
-		EXPECT_TRUE(start && m_pRemove && m_pSeen && sh);
-		return start && m_pRemove && m_pSeen && sh && start(sh, NEIGHBOUR_ID, m_Sim.GameClients(), refused) != 0;
+		EXPECT_TRUE(start && m_pRemove && m_pSeen && m_pPutInItself && sh);
+		return start && m_pRemove && m_pSeen && m_pPutInItself && sh && start(sh, NEIGHBOUR_ID, m_Sim.GameClients(), refused) != 0;
 #else
 		(void)refused;
 		return false;
@@ -270,6 +271,7 @@ protected:
 	void* m_pNeighbour = nullptr;
 	int (*m_pRemove)(void*) = nullptr;
 	int (*m_pSeen)() = nullptr;
+	void (*m_pPutInItself)(const char*) = nullptr;
 };
 
 TEST_P(SrcPutInNeighbourTest, SupersededPutInIsNotRunAndTheOthersRunOnce)
@@ -303,6 +305,42 @@ TEST_P(SrcPutInNeighbourTest, SupersededPutInIsNotRunAndTheOthersRunOnce)
 	ExpectWorking(viewer, enemy);
 	m_Sim.ClientCommand(enemy, "vorlin version");
 	EXPECT_FALSE(m_Sim.ClientPrints().empty()) << "the enemy has his record";
+}
+
+// A neighbour that supersedes a put-in and runs the game's function itself:
+// the game has made the player, who is recorded and hidden like the others.
+TEST_P(SrcPutInNeighbourTest, PutInTheNeighbourRunsItselfIsTaken)
+{
+#ifndef VRL_SRC_NEIGHBOUR_LIB
+	GTEST_SKIP() << "the neighbour plugin needs the real SourceHook's source (VRL_HOSTS_DIR/sourcehook-1.8)";
+#endif
+	if (GetParam() == SRC_LOADER_NONE)
+	{
+		Load(GameConfig());
+		ASSERT_TRUE(StartNeighbour("refused"));
+		ASSERT_EQ(m_Sim.LoadMetamodPlugin(VRL_SRC_PLUGIN), 1) << m_Sim.GetError();
+		ASSERT_TRUE(m_Sim.StartMap("de_vorlin"));
+	}
+	else
+	{
+		LoadAndStart(Config(SRC_LOADER_MMS));
+		ASSERT_TRUE(StartNeighbour("refused"));
+	}
+	m_pPutInItself("itself");
+	m_Sim.ClearGameCalls();
+	int viewer = Join("viewer");
+	int itself = Join("itself", TEAM_CT);
+	EXPECT_EQ(m_Sim.GameCallCount(SRC_GAME_CLIENTPUTINSERVER, itself), 1);
+	BuildWall(viewer);
+	Hide(itself, 0.0f);
+	ExpectWorking(viewer, itself);
+	// As a viewer too: an enemy behind the wall is withheld from him.
+	m_Sim.SetOrigin(itself, 0.0f, 0.0f, 0.0f);
+	m_Sim.SetTeam(viewer, TEAM_T);
+	Hide(viewer, 0.0f);
+	m_Sim.SetTeam(itself, TEAM_T);
+	m_Sim.RunFrames(3);
+	EXPECT_FALSE(m_Sim.WasSentLastFrame(itself, viewer));
 }
 
 VRL_BOTH_LOADERS(SrcLoaderPathsTest);

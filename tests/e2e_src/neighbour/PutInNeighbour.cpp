@@ -1,6 +1,8 @@
 // A neighbour plugin of a Metamod:Source server: its pre-hook on the game's
 // ClientPutInServer supersedes the put-in of the one player it refuses and
-// lets every other through. Only the functions below are exported.
+// lets every other through; the one it puts in itself it supersedes too,
+// calling the game's function past the hooks. Only the functions below are
+// exported.
 
 #include <string.h>
 
@@ -30,11 +32,17 @@ namespace
 {
 
 char g_szRefused[64];
+char g_szItself[64];
 int g_iSeen;
 
 void PrePutIn(edict_t* edict, const char* name)
 {
 	g_iSeen++;
+	if (name && g_szItself[0] && strcmp(name, g_szItself) == 0)
+	{
+		SH_CALL(META_IFACEPTR(IServerGameClients), &IServerGameClients::ClientPutInServer)(edict, name);
+		RETURN_META(MRES_SUPERCEDE);
+	}
 	RETURN_META(name && strcmp(name, g_szRefused) == 0 ? MRES_SUPERCEDE : MRES_IGNORED);
 }
 
@@ -48,6 +56,7 @@ VRL_EXPORT int VrlNeighbourRefusePutIn(void* sh, int plugin, void* clients, cons
 	g_SHPtr = static_cast<SourceHook::ISourceHook*>(sh);
 	g_PLID = plugin;
 	g_iSeen = 0;
+	g_szItself[0] = '\0';
 	strncpy(g_szRefused, refused ? refused : "", sizeof(g_szRefused) - 1);
 	return SH_ADD_HOOK(IServerGameClients, ClientPutInServer, static_cast<IServerGameClients*>(clients),
 		SH_STATIC(&PrePutIn), false);
@@ -57,6 +66,12 @@ VRL_EXPORT int VrlNeighbourRemove(void* clients)
 {
 	return SH_REMOVE_HOOK(IServerGameClients, ClientPutInServer, static_cast<IServerGameClients*>(clients),
 		SH_STATIC(&PrePutIn), false);
+}
+
+// The player whose put-in the neighbour runs itself, past the hooks.
+VRL_EXPORT void VrlNeighbourPutInItself(const char* name)
+{
+	strncpy(g_szItself, name ? name : "", sizeof(g_szItself) - 1);
 }
 
 // How many put-ins the neighbour's pre-hook saw.
