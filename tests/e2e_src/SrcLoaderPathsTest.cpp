@@ -264,6 +264,24 @@ protected:
 #endif
 	}
 
+	// The neighbour refusing "refused" and Vorlin, in the test's load order,
+	// and a map.
+	void StartInOrder()
+	{
+		if (GetParam() == SRC_LOADER_NONE)
+		{
+			Load(GameConfig());
+			ASSERT_TRUE(StartNeighbour("refused"));
+			ASSERT_EQ(m_Sim.LoadMetamodPlugin(VRL_SRC_PLUGIN), 1) << m_Sim.GetError();
+			ASSERT_TRUE(m_Sim.StartMap("de_vorlin"));
+		}
+		else
+		{
+			LoadAndStart(Config(SRC_LOADER_MMS));
+			ASSERT_TRUE(StartNeighbour("refused"));
+		}
+	}
+
 	enum
 	{
 		NEIGHBOUR_ID = 77,
@@ -279,19 +297,7 @@ TEST_P(SrcPutInNeighbourTest, SupersededPutInIsNotRunAndTheOthersRunOnce)
 #ifndef VRL_SRC_NEIGHBOUR_LIB
 	GTEST_SKIP() << "the neighbour plugin needs the real SourceHook's source (VRL_HOSTS_DIR/sourcehook-1.8)";
 #endif
-	const bool neighbourFirst = GetParam() == SRC_LOADER_NONE;
-	if (neighbourFirst)
-	{
-		Load(GameConfig());
-		ASSERT_TRUE(StartNeighbour("refused"));
-		ASSERT_EQ(m_Sim.LoadMetamodPlugin(VRL_SRC_PLUGIN), 1) << m_Sim.GetError();
-		ASSERT_TRUE(m_Sim.StartMap("de_vorlin"));
-	}
-	else
-	{
-		LoadAndStart(Config(SRC_LOADER_MMS));
-		ASSERT_TRUE(StartNeighbour("refused"));
-	}
+	ASSERT_NO_FATAL_FAILURE(StartInOrder());
 	m_Sim.ClearGameCalls();
 	int viewer = Join("viewer");
 	int refused = Join("refused", TEAM_CT);
@@ -314,18 +320,7 @@ TEST_P(SrcPutInNeighbourTest, PutInTheNeighbourRunsItselfIsTaken)
 #ifndef VRL_SRC_NEIGHBOUR_LIB
 	GTEST_SKIP() << "the neighbour plugin needs the real SourceHook's source (VRL_HOSTS_DIR/sourcehook-1.8)";
 #endif
-	if (GetParam() == SRC_LOADER_NONE)
-	{
-		Load(GameConfig());
-		ASSERT_TRUE(StartNeighbour("refused"));
-		ASSERT_EQ(m_Sim.LoadMetamodPlugin(VRL_SRC_PLUGIN), 1) << m_Sim.GetError();
-		ASSERT_TRUE(m_Sim.StartMap("de_vorlin"));
-	}
-	else
-	{
-		LoadAndStart(Config(SRC_LOADER_MMS));
-		ASSERT_TRUE(StartNeighbour("refused"));
-	}
+	ASSERT_NO_FATAL_FAILURE(StartInOrder());
 	m_pPutInItself("itself");
 	m_Sim.ClearGameCalls();
 	int viewer = Join("viewer");
