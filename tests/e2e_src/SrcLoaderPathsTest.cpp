@@ -192,10 +192,12 @@ TEST_P(SrcLoaderPathsTest, CommandTypedWhilePausedActsOnItsOwnWords)
 	const int viewer = m_iViewer;
 	const int enemy = m_iEnemy;
 	Console("vrl_wh 1");
+	const std::string check = Console("vrl_cvarcheck");
 	PauseThrough(true);
 	EXPECT_EQ(Console("vrl_wh"), "[VRL] AntiWallhack is enabled\n");
-	EXPECT_EQ(Console("vrl_cvarcheck"), Console("vrl_cvarcheck"));
+	EXPECT_EQ(Console("vrl_cvarcheck"), check);
 	PauseThrough(false);
+	EXPECT_EQ(Console("vrl_cvarcheck"), check);
 	ExpectWorking(viewer, enemy);
 }
 
