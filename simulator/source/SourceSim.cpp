@@ -365,7 +365,7 @@ void* CSourceSim::AnswerEngine(const char* name)
 		return static_cast<IGameEventManager2*>(m_pEvents.get());
 	if (strcmp(name, FILESYSTEM_INTERFACE_VERSION) == 0)
 		return static_cast<IFileSystem*>(m_pFileSystem.get());
-	if (strcmp(name, "VModelInfoServer002") == 0)
+	if (strcmp(name, VMODELINFO_SERVER_INTERFACE_VERSION) == 0)
 		return m_pModelInfo.get();
 	return nullptr;
 }

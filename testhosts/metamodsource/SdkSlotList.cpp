@@ -2,6 +2,7 @@
 // put them (built with the SDK, never linked into anything of ours).
 
 #include <eiface.h>
+#include <engine/ivmodelinfo.h>
 #include <filesystem.h>
 #include <icvar.h>
 #include <tier0/icommandline.h>
@@ -13,7 +14,9 @@
 int main()
 {
 #define VRL_SDK_SLOT(cls, ours, sdk) VRL_PRINT_SLOT(cls, sdk, sdk)
+#define VRL_SDK_OVERLOADED_THERE(cls, ours, sdk, label, ret, params) VRL_PRINT_OVERLOAD(cls, sdk, label, ret, params)
 #include "SdkSlotList.h"
+#undef VRL_SDK_OVERLOADED_THERE
 #undef VRL_SDK_SLOT
 	return 0;
 }
