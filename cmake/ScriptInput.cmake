@@ -23,3 +23,26 @@ function(vrl_read_with out tool)
 	endif()
 	set(${out} "${text}" PARENT_SCOPE)
 endfunction()
+
+# vrl_dynamic_symbols(<out> <file> DEFINED|NEEDED): the names of file's
+# dynamic symbol table (nm -D) that it defines, or that it needs from
+# elsewhere (weak references, which need nothing, left out); a name the
+# C library versions keeps its "@..." part.
+function(vrl_dynamic_symbols out file which)
+	find_program(NM nm REQUIRED)
+	if(which STREQUAL "DEFINED")
+		vrl_read_with(listing "${NM}" -D --defined-only FILE "${file}")
+		set(pattern "^[0-9a-fA-F]+ [A-Za-z] ([^ ]+)$")
+	else()
+		vrl_read_with(listing "${NM}" -D --undefined-only FILE "${file}")
+		set(pattern "^ +U ([^ ]+)$")
+	endif()
+	string(REPLACE "\n" ";" lines "${listing}")
+	set(names "")
+	foreach(line IN LISTS lines)
+		if(line MATCHES "${pattern}")
+			list(APPEND names "${CMAKE_MATCH_1}")
+		endif()
+	endforeach()
+	set(${out} "${names}" PARENT_SCOPE)
+endfunction()

@@ -11,20 +11,8 @@ endforeach()
 
 cmake_minimum_required(VERSION 3.25)
 
-find_program(NM nm REQUIRED)
-execute_process(COMMAND "${NM}" -D --defined-only "${LIBRARY}"
-	OUTPUT_VARIABLE listing RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-	message(FATAL_ERROR "nm -D failed on ${LIBRARY}")
-endif()
-
-string(REPLACE "\n" ";" lines "${listing}")
-set(found "")
-foreach(line IN LISTS lines)
-	if(line MATCHES "^[0-9a-fA-F]+ [A-Za-z] ([^ ]+)$")
-		list(APPEND found "${CMAKE_MATCH_1}")
-	endif()
-endforeach()
+include("${CMAKE_CURRENT_LIST_DIR}/../cmake/ScriptInput.cmake")
+vrl_dynamic_symbols(found "${LIBRARY}" DEFINED)
 list(SORT found)
 set(wanted ${EXPORTS})
 list(SORT wanted)
